@@ -1,0 +1,34 @@
+#include "archive/KivArchiveCenter.h"
+
+#include "platform/UserDefaults.h"
+
+namespace quavelin {
+
+bool KivArchivePreference::boolValue(const QString& key, bool fallback)
+{
+    return UserDefaults::standard().boolOr(key, fallback);
+}
+
+KivArchiveCenter& KivArchiveCenter::shared()
+{
+    static KivArchiveCenter* instance = new KivArchiveCenter();
+    return *instance;
+}
+
+bool KivArchiveCenter::handleFinderRequest(const QUrl&) { return false; }
+
+void KivArchiveCenter::open(const QList<QUrl>&, bool) { requestPage(); }
+
+void KivArchiveCenter::compress(const QList<QUrl>&, const KivArchiveOptions&) {}
+
+void KivArchiveCenter::compressWithOptions(const QList<QUrl>&) {}
+
+void KivArchiveCenter::extract(const QList<QUrl>&) {}
+
+void KivArchiveCenter::requestPage()
+{
+    ++m_pageRequest;
+    emit pageRequestChanged(m_pageRequest);
+}
+
+} // namespace quavelin

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace quavelin {
+
+// The saved on/off choices of the optional tools.
+struct TinkrelChoices {
+    static constexpr const char* storeKey = "quavelinTinkrelChoicesV1";
+    // Stores the five tools' switches under one dictionary; nothing in a preview run.
+    static void record();
+};
+
+} // namespace quavelin
