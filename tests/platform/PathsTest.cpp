@@ -49,3 +49,19 @@ TEST(ScreenGeometry, convertsBetweenBottomLeftAndTopLeft)
     EXPECT_EQ(shifted.toQt(shifted.fromQt(QPointF(130, 70))), QPointF(130, 70));
     EXPECT_EQ(shifted.fromQt(QPointF(100, 650)), QPointF(0, 0));
 }
+
+#include "support/VirtualDisplay.h"
+
+#include <xcb/xcb.h>
+
+TEST(VirtualDisplay, startsAServerThatClientsReach)
+{
+    test::VirtualDisplay display({640, 480, false});
+    if (!display.isRunning())
+        GTEST_SKIP() << display.failure().toStdString();
+    xcb_connection_t* c = xcb_connect(display.display().constData(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    EXPECT_EQ(screen->width_in_pixels, 640);
+    xcb_disconnect(c);
+}

@@ -1,0 +1,58 @@
+#include "shelf/KivDropCache.h"
+
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+namespace quavelin {
+
+QString KivDropCache::folder()
+{
+    const QString f = Paths::caches() + QStringLiteral("/KivDrop");
+    QDir().mkpath(f);
+    return f;
+}
+
+QUrl KivDropCache::newURL(const QString& name)
+{
+    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString sub = folder() + QLatin1Char('/') + uuid;
+    QDir().mkpath(sub);
+    // Only the last component of the name is used, so a name cannot climb out.
+    QString leaf = QFileInfo(name).fileName();
+    if (leaf.isEmpty() || leaf == QLatin1String(".") || leaf == QLatin1String(".."))
+        leaf = QStringLiteral("Untitled");
+    return QUrl::fromLocalFile(sub + QLatin1Char('/') + leaf);
+}
+
+void KivDropCache::cleanUp(const QList<KivDropItem>& keep)
+{
+    const QString root = QDir::cleanPath(Paths::caches() + QStringLiteral("/KivDrop"));
+    QDir dir(root);
+    if (!dir.exists())
+        return;
+    QSet<QString> kept;
+    for (const KivDropItem& item : keep) {
+        const auto* file = std::get_if<KivDropItem::File>(&item.content);
+        if (!file || !file->url.isLocalFile())
+            continue;
+        const QString path = QDir::cleanPath(file->url.toLocalFile());
+        if (!path.startsWith(root))
+            continue;
+        kept.insert(QDir::cleanPath(QFileInfo(path).path()));
+    }
+    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& e : entries) {
+        const QString path = QDir::cleanPath(e.absoluteFilePath());
+        if (kept.contains(path))
+            continue;
+        if (e.isDir() && !e.isSymLink())
+            QDir(path).removeRecursively();
+        else
+            QFile::remove(path);
+    }
+}
+
+} // namespace quavelin

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "shelf/KivDropItem.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+namespace quavelin {
+
+// The private folder for data that arrives without a file of its own and
+// for files the shelf actions and the archiver make.
+struct KivDropCache {
+    // $XDG_CACHE_HOME/com.glimmerfold.quavelin/KivDrop, created on demand.
+    static QString folder();
+    // A fresh location <folder>/<UUID>/<name>; the sub-folder is made, the file is not.
+    static QUrl newURL(const QString& name);
+    // Removes every top-level entry that none of the items lives in.
+    static void cleanUp(const QList<KivDropItem>& keep);
+};
+
+} // namespace quavelin
