@@ -12,16 +12,29 @@
 
 namespace quavelin {
 
-X11Connection* X11Connection::shared()
+namespace {
+std::unique_ptr<X11Connection>& sharedSlot()
 {
     static std::unique_ptr<X11Connection> instance;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        instance = open();
-    }
-    return instance.get();
+    return instance;
 }
+bool& sharedTried()
+{
+    static bool tried = false;
+    return tried;
+}
+} // namespace
+
+X11Connection* X11Connection::shared()
+{
+    if (!sharedTried()) {
+        sharedTried() = true;
+        sharedSlot() = open();
+    }
+    return sharedSlot().get();
+}
+
+void X11Connection::releaseShared() { sharedSlot().reset(); }
 
 std::unique_ptr<X11Connection> X11Connection::open(const QByteArray& display)
 {

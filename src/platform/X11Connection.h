@@ -24,6 +24,8 @@ public:
     static X11Connection* shared();
     // A connection of its own, for tests that play a second client.
     static std::unique_ptr<X11Connection> open(const QByteArray& display = {});
+    // Closes the shared connection; called at quit while Qt still runs.
+    static void releaseShared();
     ~X11Connection() override;
 
     xcb_connection_t* connection() const { return m_conn; }

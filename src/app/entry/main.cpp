@@ -1,6 +1,8 @@
 #include "app/LaunchMigrations.h"
 #include "app/QuavelinAppDelegate.h"
+#include "platform/Platform.h"
 #include "platform/UserDefaults.h"
+#include "platform/X11Connection.h"
 #include "ui/QuavelinBrand.h"
 
 #include <QApplication>
@@ -81,5 +83,8 @@ int main(int argc, char** argv)
     QTimer::singleShot(0, delegate, [delegate] { delegate->applicationDidFinishLaunching(); });
     const int status = QApplication::exec();
     delete delegate;
+    // Platform services hold Qt objects; they go while Qt still runs.
+    Platform::current().reset();
+    X11Connection::releaseShared();
     return status;
 }
