@@ -139,6 +139,9 @@ void QuavelinAppDelegate::applicationDidFinishLaunching()
             if (!anotherAppIsFullScreen())
                 showPanel(true);
         });
+        // The loop idles until then: build the hidden panel's window meanwhile,
+        // so that showing it only maps and paints.
+        queue.post(this, [this] { prepareHiddenPanel(); });
     }
 }
 
@@ -260,6 +263,13 @@ QuavelinPanel* QuavelinAppDelegate::makePanelIfNeeded()
     // Restacking, activation and desktop switches can cover or uncover the panel.
     connect(&WindowServer::shared(), &WindowServer::windowsChanged, this, [this] { syncVisibility(); });
     return m_panel;
+}
+
+void QuavelinAppDelegate::prepareHiddenPanel()
+{
+    QuavelinPanel* p = makePanelIfNeeded();
+    p->winId();
+    SFSymbol::fontFamily();
 }
 
 void QuavelinAppDelegate::showPanel(bool centerOnScreen)

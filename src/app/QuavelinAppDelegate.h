@@ -85,6 +85,7 @@ public:
 
 private:
     void syncBackgroundServices();
+    void prepareHiddenPanel();
     void announceMissingPermission();
     bool panelIsVisible() const;
 
