@@ -93,9 +93,14 @@ void QuavelinPanel::hideEvent(QHideEvent* e)
 
 void QuavelinPanel::closeEvent(QCloseEvent* e)
 {
-    // The window manager's close only hides: the panel is reused.
-    e->ignore();
-    hide();
+    // The window manager's close only hides: the panel is reused. The close
+    // that quitting sends to every window must be accepted, or the quit stops.
+    if (e->spontaneous()) {
+        e->ignore();
+        hide();
+        return;
+    }
+    QWidget::closeEvent(e);
 }
 
 } // namespace quavelin

@@ -122,6 +122,16 @@ TEST_F(AppLaunchTest, startsWithoutATrayOpensThePanelAndQuitsInOrder)
     EXPECT_EQ(panel->geometry.x(), (1280 - 502) / 2);
 
     EXPECT_TRUE(file(".local/state/Quavelin/Logs/Platform.log").contains("No system tray is running"));
+
+    // The window manager's close hides the panel; the application stays.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", QString::fromLatin1(display.display()));
+    QProcess wmctrl;
+    wmctrl.setProcessEnvironment(env);
+    wmctrl.start("/usr/bin/wmctrl", {"-c", "Quavelin"});
+    wmctrl.waitForFinished(5000);
+    EXPECT_TRUE(probe.waitFor([](const X11Probe::Window& w) { return w.name == "Quavelin" && !w.viewable && w.geometry.width() > 200; }, 5));
+    EXPECT_EQ(app.state(), QProcess::Running);
     quitApp();
     const QString settings = file(".config/Glimmerfold/com.glimmerfold.quavelin.plist");
     EXPECT_TRUE(settings.contains("<key>quavelinMigratedFromPreviewID</key>"));
