@@ -260,6 +260,7 @@ QuavelinPanel* QuavelinAppDelegate::makePanelIfNeeded()
             m_services->playPanelOpenSound();
     });
     connect(m_panel, &QuavelinPanel::visibilityMayHaveChanged, this, [this] { syncVisibility(); });
+    connect(m_panel, &QuavelinPanel::hideRequested, this, [this] { hidePanel(); });
     // Restacking, activation and desktop switches can cover or uncover the panel.
     connect(&WindowServer::shared(), &WindowServer::windowsChanged, this, [this] { syncVisibility(); });
     return m_panel;

@@ -97,7 +97,7 @@ void QuavelinPanel::closeEvent(QCloseEvent* e)
     // that quitting sends to every window must be accepted, or the quit stops.
     if (e->spontaneous()) {
         e->ignore();
-        hide();
+        emit hideRequested();
         return;
     }
     QWidget::closeEvent(e);

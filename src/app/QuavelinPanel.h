@@ -31,6 +31,8 @@ public:
 signals:
     void becameKey();
     void visibilityMayHaveChanged();
+    // The window manager asked to close the panel.
+    void hideRequested();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

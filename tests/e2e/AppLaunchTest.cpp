@@ -132,6 +132,12 @@ TEST_F(AppLaunchTest, startsWithoutATrayOpensThePanelAndQuitsInOrder)
     wmctrl.waitForFinished(5000);
     EXPECT_TRUE(probe.waitFor([](const X11Probe::Window& w) { return w.name == "Quavelin" && !w.viewable && w.geometry.width() > 200; }, 5));
     EXPECT_EQ(app.state(), QProcess::Running);
+    // Hidden with nothing else on screen, the application leaves the taskbar.
+    QElapsedTimer t;
+    t.start();
+    while (!probe.atomList(panel->id, "_NET_WM_STATE").contains("_NET_WM_STATE_SKIP_TASKBAR") && t.elapsed() < 5000)
+        QThread::msleep(25);
+    EXPECT_TRUE(probe.atomList(panel->id, "_NET_WM_STATE").contains("_NET_WM_STATE_SKIP_TASKBAR"));
     quitApp();
     const QString settings = file(".config/Glimmerfold/com.glimmerfold.quavelin.plist");
     EXPECT_TRUE(settings.contains("<key>quavelinMigratedFromPreviewID</key>"));

@@ -94,3 +94,29 @@ bool X11Probe::selectionHasOwner(const char* selection)
 }
 
 } // namespace quavelin::test
+
+namespace quavelin::test {
+
+QStringList X11Probe::atomList(xcb_window_t window, const char* property)
+{
+    QStringList out;
+    auto* a = xcb_intern_atom_reply(m_conn, xcb_intern_atom(m_conn, 0, uint16_t(strlen(property)), property), nullptr);
+    if (!a)
+        return out;
+    auto* r = xcb_get_property_reply(m_conn, xcb_get_property(m_conn, 0, window, a->atom, XCB_ATOM_ATOM, 0, 64), nullptr);
+    free(a);
+    if (!r)
+        return out;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+    for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i) {
+        auto* n = xcb_get_atom_name_reply(m_conn, xcb_get_atom_name(m_conn, atoms[i]), nullptr);
+        if (n) {
+            out << QString::fromLatin1(xcb_get_atom_name_name(n), xcb_get_atom_name_name_length(n));
+            free(n);
+        }
+    }
+    free(r);
+    return out;
+}
+
+} // namespace quavelin::test

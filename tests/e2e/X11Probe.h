@@ -4,6 +4,7 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <xcb/xcb.h>
 
@@ -31,6 +32,8 @@ public:
     // Polls until a window matches, for at most `seconds`.
     std::optional<Window> waitFor(const std::function<bool(const Window&)>& match, double seconds);
     bool selectionHasOwner(const char* selection);
+    // The names of the atoms in an ATOM-list property of a window.
+    QStringList atomList(xcb_window_t window, const char* property);
 
 private:
     void walk(xcb_window_t w, QList<Window>& out);
