@@ -1,6 +1,7 @@
 #include "shelf/KivDropCache.h"
 
 #include "platform/Paths.h"
+#include "platform/ProcessInfo.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,20 +34,26 @@ void KivDropCache::cleanUp(const QList<KivDropItem>& keep)
     QDir dir(root);
     if (!dir.exists())
         return;
+    // An item anywhere below the cache keeps the whole top-level entry it lives in.
     QSet<QString> kept;
     for (const KivDropItem& item : keep) {
         const auto* file = std::get_if<KivDropItem::File>(&item.content);
         if (!file || !file->url.isLocalFile())
             continue;
         const QString path = QDir::cleanPath(file->url.toLocalFile());
-        if (!path.startsWith(root))
+        if (!path.startsWith(root + QLatin1Char('/')))
             continue;
-        kept.insert(QDir::cleanPath(QFileInfo(path).path()));
+        const QString below = path.mid(root.size() + 1);
+        kept.insert(root + QLatin1Char('/') + below.section(QLatin1Char('/'), 0, 0));
     }
+    // What this run has written already belongs to a shelf of this run.
+    const QDateTime started = ProcessInfo::startTime();
     const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& e : entries) {
         const QString path = QDir::cleanPath(e.absoluteFilePath());
         if (kept.contains(path))
+            continue;
+        if (e.lastModified().toUTC() >= started)
             continue;
         if (e.isDir() && !e.isSymLink())
             QDir(path).removeRecursively();
@@ -54,5 +61,4 @@ void KivDropCache::cleanUp(const QList<KivDropItem>& keep)
             QFile::remove(path);
     }
 }
-
 } // namespace quavelin

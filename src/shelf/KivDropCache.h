@@ -15,7 +15,8 @@ struct KivDropCache {
     static QString folder();
     // A fresh location <folder>/<UUID>/<name>; the sub-folder is made, the file is not.
     static QUrl newURL(const QString& name);
-    // Removes every top-level entry that none of the items lives in.
+    // Removes every top-level entry that none of the items lives in, except
+    // what this process has written since it started.
     static void cleanUp(const QList<KivDropItem>& keep);
 };
 

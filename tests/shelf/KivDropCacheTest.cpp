@@ -8,16 +8,29 @@
 
 #include <gtest/gtest.h>
 
+#include <utime.h>
+
 using namespace quavelin;
 
 class KivDropCacheTest : public test::TestHome {
 protected:
-    static QString touch(const QUrl& url)
+    // Writes a file and dates it (and its folders up to the cache) an hour
+    // back, as if an earlier run had written it.
+    static QString touch(const QUrl& url, bool earlierRun = true)
     {
-        QFile f(url.toLocalFile());
+        const QString path = url.toLocalFile();
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("x");
-        return url.toLocalFile();
+        f.close();
+        if (earlierRun) {
+            const time_t old = time(nullptr) - 3600;
+            const utimbuf times{old, old};
+            for (QString p = path; p.startsWith(KivDropCache::folder() + "/"); p = QFileInfo(p).path())
+                utime(p.toLocal8Bit().constData(), &times);
+        }
+        return path;
     }
     static KivDropItem fileItem(const QString& path) { return KivDropItem{QUuid::createUuid(), KivDropItem::File{QUrl::fromLocalFile(path)}, {}}; }
 };
@@ -39,7 +52,6 @@ TEST_F(KivDropCacheTest, newLocationsNeverCollide)
 TEST_F(KivDropCacheTest, cleanUpKeepsOnlyWhatStoredShelvesUse)
 {
     const QString kept = touch(KivDropCache::newURL(QStringLiteral("kept.png")));
-    touch(KivDropCache::newURL(QStringLiteral("sibling.txt")).adjusted(QUrl::RemoveFilename).resolved(QUrl(QStringLiteral("x"))));
     const QString orphan = touch(KivDropCache::newURL(QStringLiteral("orphan.png")));
     const QString stray = KivDropCache::folder() + QStringLiteral("/stray.bin");
     touch(QUrl::fromLocalFile(stray));
@@ -47,7 +59,17 @@ TEST_F(KivDropCacheTest, cleanUpKeepsOnlyWhatStoredShelvesUse)
     const QString keptNeighbour = QFileInfo(kept).path() + QStringLiteral("/neighbour.txt");
     touch(QUrl::fromLocalFile(keptNeighbour));
 
-    KivDropCache::cleanUp({fileItem(kept), fileItem(outside), KivDropItem{QUuid::createUuid(), KivDropItem::Text{QStringLiteral("t")}, {}}});
+    // An item stored deeper still keeps its whole top-level folder.
+    const QString deepFolder = QFileInfo(KivDropCache::newURL(QStringLiteral("x")).toLocalFile()).path();
+    const QString deep = touch(QUrl::fromLocalFile(deepFolder + QStringLiteral("/inner/deep.txt")));
+    const QString deepNeighbour = touch(QUrl::fromLocalFile(deepFolder + QStringLiteral("/other.txt")));
+    // Written by this run: not the clean-up's to take.
+    const QString fresh = touch(KivDropCache::newURL(QStringLiteral("fresh.png")), false);
+
+    KivDropCache::cleanUp({fileItem(kept), fileItem(outside), fileItem(deep), KivDropItem{QUuid::createUuid(), KivDropItem::Text{QStringLiteral("t")}, {}}});
+    EXPECT_TRUE(QFileInfo::exists(deep));
+    EXPECT_TRUE(QFileInfo::exists(deepNeighbour));
+    EXPECT_TRUE(QFileInfo::exists(fresh));
     EXPECT_TRUE(QFileInfo::exists(kept));
     EXPECT_TRUE(QFileInfo::exists(keptNeighbour)); // the whole sub-folder stays
     EXPECT_FALSE(QFileInfo::exists(orphan));
