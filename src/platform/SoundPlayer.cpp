@@ -2,9 +2,11 @@
 
 #include "platform/Platform.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QFile>
 #include <QFileInfo>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QSoundEffect>
 #include <QUrl>
@@ -61,7 +63,7 @@ bool isPlayableWav(const QString& path)
 
 class EffectVoice final : public SoundVoice {
 public:
-    explicit EffectVoice(const QString& path)
+    EffectVoice(const QString& path, const QAudioDevice& device) : m_effect(device)
     {
         m_effect.setSource(QUrl::fromLocalFile(path));
     }
@@ -84,7 +86,7 @@ private:
 
 class MediaVoice final : public SoundVoice {
 public:
-    explicit MediaVoice(const QString& path)
+    MediaVoice(const QString& path, const QAudioDevice& device) : m_output(device)
     {
         m_player.setAudioOutput(&m_output);
         m_player.setSource(QUrl::fromLocalFile(path));
@@ -119,12 +121,16 @@ std::unique_ptr<SoundVoice> QtSoundPlayer::makeVoice(const QString& path)
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable() || info.size() == 0)
         return nullptr;
+    // Without an output device a voice could never sound.
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull())
+        return nullptr;
     if (info.suffix().compare(QLatin1String("wav"), Qt::CaseInsensitive) == 0) {
         if (!isPlayableWav(path))
             return nullptr;
-        return std::make_unique<EffectVoice>(path);
+        return std::make_unique<EffectVoice>(path, device);
     }
-    return std::make_unique<MediaVoice>(path);
+    return std::make_unique<MediaVoice>(path, device);
 }
 
 } // namespace quavelin

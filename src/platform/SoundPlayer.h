@@ -30,7 +30,8 @@ public:
     static SoundPlayer& shared();
     static std::unique_ptr<SoundPlayer> makeDefault();
 
-    // A voice for the file, or null when the file cannot be played.
+    // A voice for the file, or null when the file cannot be played (also
+    // when there is no sound output at all).
     virtual std::unique_ptr<SoundVoice> makeVoice(const QString& path) = 0;
 };
 

@@ -85,8 +85,72 @@ TEST(UISoundCues, everyCueIsAShortQuietDistinctWav)
     EXPECT_EQ(digests.size(), uiSoundCount);
 }
 
+// A private PulseAudio daemon with one null sink, reached through PULSE_SERVER.
+class SoundServer {
+public:
+    SoundServer()
+    {
+        if (!QFileInfo(QStringLiteral("/usr/bin/pulseaudio")).isExecutable() || !QFileInfo(QStringLiteral("/usr/bin/parec")).isExecutable()) {
+            failure = "pulseaudio or parec is not installed";
+            return;
+        }
+        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString socket = runtime.filePath(QStringLiteral("native"));
+        QFile pa(runtime.filePath(QStringLiteral("test.pa")));
+        if (!pa.open(QIODevice::WriteOnly)) {
+            failure = "cannot write the server's script";
+            return;
+        }
+        pa.write("load-module module-native-protocol-unix auth-anonymous=1 socket=" + socket.toUtf8() + "\n"
+                 "load-module module-null-sink sink_name=sinkA\n"
+                 "set-default-sink sinkA\n");
+        pa.close();
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), runtime.path());
+        env.insert(QStringLiteral("PULSE_STATE_PATH"), runtime.filePath(QStringLiteral("state")));
+        env.insert(QStringLiteral("HOME"), runtime.path());
+        server.setProcessEnvironment(env);
+        server.setProcessChannelMode(QProcess::MergedChannels);
+        server.start(QStringLiteral("/usr/bin/pulseaudio"),
+                     {QStringLiteral("-n"), QStringLiteral("-F"), pa.fileName(), QStringLiteral("--exit-idle-time=-1"),
+                      QStringLiteral("--use-pid-file=no"), QStringLiteral("--daemonize=no"), QStringLiteral("--log-target=stderr")});
+        QElapsedTimer t;
+        t.start();
+        while (!QFileInfo::exists(socket) && t.elapsed() < 8000 && server.state() != QProcess::NotRunning)
+            QThread::msleep(20);
+        if (!QFileInfo::exists(socket)) {
+            server.kill();
+            server.waitForFinished(2000);
+            failure = "pulseaudio did not start: " + server.readAll().toStdString();
+            return;
+        }
+        address = "unix:" + socket.toUtf8();
+        // Set before the first use of Qt Multimedia in this process.
+        setenv("PULSE_SERVER", address.constData(), 1);
+        env.insert(QStringLiteral("PULSE_SERVER"), QString::fromUtf8(address));
+    }
+    ~SoundServer()
+    {
+        if (server.state() == QProcess::NotRunning)
+            return;
+        server.terminate();
+        server.waitForFinished(3000);
+        unsetenv("PULSE_SERVER");
+    }
+    bool running() const { return failure.empty(); }
+
+    std::string failure;
+    QTemporaryDir runtime;
+    QProcessEnvironment env;
+    QProcess server;
+    QByteArray address;
+};
+
 TEST(UISoundCues, qtPlayerRefusesFilesItCannotPlay)
 {
+    SoundServer sound;
+    if (!sound.running())
+        GTEST_SKIP() << sound.failure;
     QTemporaryDir dir;
     auto write = [&](const char* name, const QByteArray& bytes) {
         QFile f(dir.filePath(QLatin1String(name)));
@@ -94,57 +158,35 @@ TEST(UISoundCues, qtPlayerRefusesFilesItCannotPlay)
         f.write(bytes);
         return f.fileName();
     };
+    const QString folder = cueFolder();
+    ASSERT_FALSE(folder.isEmpty());
     QtSoundPlayer player;
+    // With an output at hand a good file gives a voice...
+    EXPECT_NE(player.makeVoice(folder + QStringLiteral("/KivDelete_App_Click.wav")), nullptr);
+    // ...and these do not.
     EXPECT_EQ(player.makeVoice(dir.filePath(QStringLiteral("absent.wav"))), nullptr);
     EXPECT_EQ(player.makeVoice(write("empty.wav", {})), nullptr);
     EXPECT_EQ(player.makeVoice(write("text.wav", QByteArray("not a sound at all, only some text here"))), nullptr);
-    const QString folder = cueFolder();
-    ASSERT_FALSE(folder.isEmpty());
-    EXPECT_NE(player.makeVoice(folder + QStringLiteral("/KivDelete_App_Click.wav")), nullptr);
+    QByteArray adpcm;
+    {
+        QFile good(folder + QStringLiteral("/KivDelete_App_Click.wav"));
+        ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+        adpcm = good.readAll();
+        adpcm[20] = 2; // a compressed sample format
+    }
+    EXPECT_EQ(player.makeVoice(write("adpcm.wav", adpcm)), nullptr);
 }
 
 TEST(UISoundCues, aPlayedCueReachesTheSoundServer)
 {
     const QString folder = cueFolder();
     ASSERT_FALSE(folder.isEmpty());
-    if (!QFileInfo(QStringLiteral("/usr/bin/pulseaudio")).isExecutable() || !QFileInfo(QStringLiteral("/usr/bin/parec")).isExecutable())
-        GTEST_SKIP() << "pulseaudio or parec is not installed";
-
-    QTemporaryDir runtime;
-    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QString socket = runtime.filePath(QStringLiteral("native"));
-    {
-        QFile pa(runtime.filePath(QStringLiteral("test.pa")));
-        ASSERT_TRUE(pa.open(QIODevice::WriteOnly));
-        pa.write("load-module module-native-protocol-unix auth-anonymous=1 socket=" + socket.toUtf8() + "\n"
-                 "load-module module-null-sink sink_name=sinkA\n"
-                 "set-default-sink sinkA\n");
-    }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), runtime.path());
-    env.insert(QStringLiteral("PULSE_STATE_PATH"), runtime.filePath(QStringLiteral("state")));
-    env.insert(QStringLiteral("HOME"), runtime.path());
-    QProcess server;
-    server.setProcessEnvironment(env);
-    server.setProcessChannelMode(QProcess::MergedChannels);
-    server.start(QStringLiteral("/usr/bin/pulseaudio"),
-                 {QStringLiteral("-n"), QStringLiteral("-F"), runtime.filePath(QStringLiteral("test.pa")), QStringLiteral("--exit-idle-time=-1"),
-                  QStringLiteral("--use-pid-file=no"), QStringLiteral("--daemonize=no"), QStringLiteral("--log-target=stderr")});
-    QElapsedTimer t;
-    t.start();
-    while (!QFileInfo::exists(socket) && t.elapsed() < 8000 && server.state() != QProcess::NotRunning)
-        QThread::msleep(20);
-    if (!QFileInfo::exists(socket)) {
-        server.kill();
-        server.waitForFinished(2000);
-        GTEST_SKIP() << "pulseaudio did not start: " << server.readAll().toStdString();
-    }
-    const QByteArray address = "unix:" + socket.toUtf8();
-    setenv("PULSE_SERVER", address.constData(), 1);
+    SoundServer sound;
+    if (!sound.running())
+        GTEST_SKIP() << sound.failure;
 
     QProcess recorder;
-    env.insert(QStringLiteral("PULSE_SERVER"), QString::fromUtf8(address));
-    recorder.setProcessEnvironment(env);
+    recorder.setProcessEnvironment(sound.env);
     recorder.start(QStringLiteral("/usr/bin/parec"),
                    {QStringLiteral("--latency-msec=20"), QStringLiteral("--raw"), QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
                     QStringLiteral("--rate=44100"), QStringLiteral("-d"), QStringLiteral("sinkA.monitor")});
@@ -176,9 +218,6 @@ TEST(UISoundCues, aPlayedCueReachesTheSoundServer)
     }
     recorder.kill();
     recorder.waitForFinished(2000);
-    server.terminate();
-    server.waitForFinished(3000);
-    unsetenv("PULSE_SERVER");
 
     EXPECT_EQ(silence, 0);
     // The cue peaks at about 0.4 of full scale.
