@@ -1,6 +1,7 @@
 #include "app/QuavelinAppDelegate.h"
 
 #include "app/QuavelinPanel.h"
+#include "app/QuavelinStatusMenu.h"
 #include "mainwindow/QuavelinView.h"
 #include "mainwindow/TrellanTab.h"
 #include "mixer/MixerModel.h"
@@ -45,6 +46,8 @@ QuavelinAppDelegate::QuavelinAppDelegate(std::unique_ptr<QuavelinAppServices> se
     m_audio = std::make_unique<MixerModel>();
     m_awake = std::make_unique<KeepAwakeController>();
     m_services = services ? std::move(services) : makeLiveAppServices(*m_monitor, *m_audio, *m_awake);
+    m_statusMenu = std::make_unique<QuavelinStatusMenu>(makeLiveStatusMenuTools(*this));
+    showStatusMenu = [this] { m_statusMenu->showQuickMenu(); };
 }
 
 QuavelinAppDelegate::~QuavelinAppDelegate()

@@ -16,6 +16,7 @@ namespace quavelin {
 class SystemMonitor;
 class MixerModel;
 class KeepAwakeController;
+class QuavelinStatusMenu;
 
 // The owner of the application shell: it launches, starts and stops the
 // background services, owns the main panel and the status item, decides
@@ -80,8 +81,9 @@ public:
     bool lastVisibility() const { return m_lastVisibility; }
     std::pair<bool, bool> lastPlacement() const { return m_lastPlacement; }
 
-    // Shows the status item's menu; replaced by the full menu where it is built.
+    // Shows the status item's menu (the quick menu, rebuilt on every right click).
     std::function<void()> showStatusMenu;
+    QuavelinStatusMenu& statusMenu() { return *m_statusMenu; }
 
 private:
     void syncBackgroundServices();
@@ -93,6 +95,7 @@ private:
     std::unique_ptr<MixerModel> m_audio;
     std::unique_ptr<KeepAwakeController> m_awake;
     std::unique_ptr<QuavelinAppServices> m_services;
+    std::unique_ptr<QuavelinStatusMenu> m_statusMenu;
     QPointer<QuavelinPanel> m_panel;
     QPointer<QuavelinView> m_view;
     std::pair<bool, bool> m_lastPlacement{false, true};

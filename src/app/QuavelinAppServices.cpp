@@ -14,6 +14,7 @@
 #include "shelf/KivDropController.h"
 #include "system/KeepAwakeController.h"
 #include "ui/KivDropCloseToast.h"
+#include "ui/UISoundFeedback.h"
 #include "updates/QuavelinTelemetry.h"
 #include "updates/QuavelinUpdater.h"
 #include "windows/KivWindowsController.h"
@@ -65,7 +66,7 @@ public:
     void applyLegacyIcon() override { KivLegacyIcon::applyIfNeeded(); }
     void registerNotificationDefaults() override { KivNotifyPreference::registerDefaults(); }
     void recordLaunch() override { QuavelinTelemetry::shared().recordLaunch(); }
-    void createSoundPlayer() override {}
+    void createSoundPlayer() override { UISoundFeedback::shared(); }
     void anchorUpdater(std::function<QWidget*()> anchor) override { QuavelinUpdater::shared().driver().anchorWindow = std::move(anchor); }
     void installArchiveServices(bool) override { archiveServices.install(); }
     // There is no application-wide menu bar on this desktop; the main panel has no menu.
@@ -76,7 +77,7 @@ public:
     }
     void startNotificationWatch() override { KivNotificationWatch::shared().start(); }
     void syncUpdatePresentation() override { QuavelinUpdater::shared().driver().syncPresentation(); }
-    void playPanelOpenSound() override {}
+    void playPanelOpenSound() override { UISoundFeedback::shared().play(UISound::appOpen); }
     void refreshMixer() override
     {
         audio.refreshDevices();
