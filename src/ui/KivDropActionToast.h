@@ -18,13 +18,6 @@
 
 namespace quavelin {
 
-// Names of what an operation did and did not manage, drawn as outcome lines.
-struct KivDropOutcome {
-    QStringList done;
-    QStringList failed;
-    bool operator==(const KivDropOutcome&) const = default;
-};
-
 // One result toast.
 struct KivToastResult {
     bool success = true;
