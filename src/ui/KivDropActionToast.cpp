@@ -68,12 +68,16 @@ void openContainingFolder(const QUrl& url)
     Workspace::shared().open(QUrl::fromLocalFile(QFileInfo(url.toLocalFile()).absolutePath()));
 }
 
-// Asks the file manager to show the file selected, each in a window of its
-// own; without a file manager that answers, its folder is opened.
-void revealInFileManager(const QList<QUrl>& urls)
+} // namespace
+
+KivDropActionToast::KivDropActionToast()
+    : m_revealer([](const QList<QUrl>& files) { revealInFileManager(files, QDBusConnection::sessionBus()); })
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    for (const QUrl& url : urls) {
+}
+
+void KivDropActionToast::revealInFileManager(const QList<QUrl>& files, const QDBusConnection& bus)
+{
+    for (const QUrl& url : files) {
         if (!url.isLocalFile())
             continue;
         if (!bus.isConnected()) {
@@ -92,10 +96,6 @@ void revealInFileManager(const QList<QUrl>& urls)
         });
     }
 }
-
-} // namespace
-
-KivDropActionToast::KivDropActionToast() : m_revealer(revealInFileManager) {}
 
 KivDropActionToast::~KivDropActionToast() = default;
 
