@@ -1,6 +1,8 @@
 #include "KivToastTestFixture.h"
 
 #include "ui/KivTheme.h"
+#include "ui/views/KivDropHoldToastRoot.h"
+#include "ui/views/KivDropProgressToastRoot.h"
 #include "ui/views/KivDropResultToastRoot.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +85,40 @@ TEST_F(KivDropActionToastTest, aNewToastFadesTheVisibleOneOutFirstAndOnlyItsOwnT
     // Ordered out: the next toast comes in at once.
     toast->show(result(QStringLiteral("Third")));
     EXPECT_EQ(shownTitle(root()), QStringLiteral("Third"));
+}
+
+TEST_F(KivDropActionToastTest, resultProgressAndHoldToastsTakeTurnsInTheOnePanel)
+{
+    KivToastResult moved = result(QStringLiteral("Moved"), [] {});
+    moved.reveal = QUrl::fromLocalFile(QStringLiteral("/tmp/out/a.png"));
+    toast->show(moved);
+    queue->advance(1);
+    EXPECT_FALSE(root()->controlRect(QStringLiteral("Show in Finder")).isEmpty());
+    QWidget* panel = toast->panel();
+
+    int cancelled = 0;
+    toast->showProgress(QStringLiteral("Making ZIP…"), QStringLiteral("a.png"), std::nullopt, nullptr,
+                        [&] { ++cancelled; }, QStringLiteral("Stop this. Nothing more is changed."));
+    EXPECT_TRUE(qobject_cast<KivDropResultToastRoot*>(root())); // fading away first
+    queue->advance(0.2);
+    ASSERT_TRUE(qobject_cast<KivDropProgressToastRoot*>(root()));
+    queue->advance(0.4);
+    EXPECT_DOUBLE_EQ(toast->panelAlpha(), 1);
+    click(root(), QStringLiteral("Cancel"));
+    EXPECT_EQ(cancelled, 1);
+
+    toast->showHold(QStringLiteral("Hold to delete"), QStringLiteral("2 items"), 2);
+    EXPECT_FALSE(toast->isShowingProgress());
+    queue->advance(0.2);
+    ASSERT_TRUE(qobject_cast<KivDropHoldToastRoot*>(root()));
+    EXPECT_EQ(toast->panel(), panel);
+    queue->advance(0.5);
+    toast->endHold();
+    queue->advance(0.35);
+    EXPECT_TRUE(visible());
+    queue->advance(0.05);
+    EXPECT_FALSE(visible());
+    EXPECT_EQ(shelvesChanged, 1);
 }
 
 TEST_F(KivDropActionToastTest, switchedOffResultToastsLeaveNoTraceButEndProgress)

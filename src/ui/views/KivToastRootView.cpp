@@ -141,6 +141,13 @@ void KivToastRootView::mouseReleaseEvent(QMouseEvent* event)
         }
 }
 
+// A toast that appears under a resting pointer counts as hovered at once.
+void KivToastRootView::enterEvent(QEnterEvent* event)
+{
+    track(event->position());
+    QWidget::enterEvent(event);
+}
+
 void KivToastRootView::leaveEvent(QEvent* event)
 {
     if (m_cardHovered) {
