@@ -1,0 +1,114 @@
+#include "ui/KivDropToastPanel.h"
+
+#include "platform/Environment.h"
+#include "platform/X11Connection.h"
+#include "ui/views/KivToastRootView.h"
+
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quavelin {
+
+namespace {
+
+Qt::WindowFlags flags(bool behindDesktop)
+{
+    Qt::WindowFlags f = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint;
+    f |= behindDesktop ? Qt::WindowStaysOnBottomHint : Qt::WindowStaysOnTopHint;
+    return f;
+}
+
+// The offscreen platform (tests, captures) has no window opacity, masks or stacking.
+bool onScreen() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
+
+bool wantsBehindDesktop() { return Environment::equals("QUAVELIN_PREVIEW_BEHIND_DESKTOP", QStringLiteral("1")); }
+
+// Shown on every desktop, as a toast follows the user wherever they are.
+// Asked of the window manager each time the panel is mapped, since the
+// desktop a window is put on at mapping time is the current one.
+void showOnAllDesktops(QWidget* w)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    X11Connection* x = X11Connection::shared();
+    if (!x || !x->ewmh())
+        return;
+    xcb_ewmh_request_change_wm_desktop(x->ewmh(), 0, xcb_window_t(w->winId()), 0xFFFFFFFF,
+                                       XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
+    x->flush();
+}
+
+} // namespace
+
+KivDropToastPanel::KivDropToastPanel() : QWidget(nullptr, flags(wantsBehindDesktop()))
+{
+    m_behindDesktop = wantsBehindDesktop();
+    setObjectName(QStringLiteral("KivToastPanel"));
+    setWindowTitle(QStringLiteral("Quavelin Toast"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setAutoFillBackground(false);
+    setFixedSize(int(KivToastRootView::panelWidth), int(KivToastRootView::panelHeight));
+}
+
+void KivDropToastPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    showOnAllDesktops(this);
+}
+
+void KivDropToastPanel::setAlpha(double alpha)
+{
+    m_alpha = std::clamp(alpha, 0.0, 1.0);
+    if (onScreen())
+        setWindowOpacity(m_alpha);
+}
+
+void KivDropToastPanel::setContent(KivToastRootView* root)
+{
+    if (m_content == root)
+        return;
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = root;
+    if (root) {
+        root->setParent(this);
+        root->move(0, 0);
+        connect(root, &KivToastRootView::cardGeometryChanged, this, &KivDropToastPanel::updateMask);
+        root->show();
+    }
+    updateMask();
+}
+
+void KivDropToastPanel::applyLevel()
+{
+    const bool behind = wantsBehindDesktop();
+    if (behind == m_behindDesktop)
+        return;
+    m_behindDesktop = behind;
+    const bool wasVisible = isVisible();
+    setWindowFlags(flags(behind));
+    if (wasVisible)
+        show();
+}
+
+void KivDropToastPanel::updateMask()
+{
+    // Clicks beside the card reach the windows below; the mask keeps the
+    // card's shadow, which reaches 2 × 14 + 6 + 10 points past it.
+    if (!onScreen())
+        return;
+    if (!m_content) {
+        clearMask();
+        return;
+    }
+    const double pad = 44 * m_content->displayScale();
+    setMask(QRegion(m_content->cardRect().adjusted(-pad, -pad, pad, pad).toAlignedRect()));
+}
+
+} // namespace quavelin
