@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shelf/KivDropItem.h"
+#include "shelf/KivDropShelfSnapshot.h"
 
 #include <QList>
 #include <QObject>
@@ -21,12 +22,6 @@ struct KivDropJob {
     std::optional<double> progress;
 };
 
-struct KivDropShelfSnapshot {
-    QList<KivDropItem> items;
-    double originX = 0;
-    double originY = 0;
-    bool pinned = false;
-};
 
 // One open shelf.
 class KivDropShelf : public QObject {
