@@ -5,11 +5,13 @@
 #include "brightness/KivXDRController.h"
 #include "diskmap/StorageMapWindowController.h"
 #include "guide/KivDeviceAccessWording.h"
+#include "mainwindow/TinkrelChoices.h"
 #include "mixer/MixerModel.h"
 #include "nearby/KivDropNearby.h"
 #include "notify/KivNotifyPreference.h"
 #include "notify/KivWatchers.h"
 #include "permissions/KivPermissions.h"
+#include "platform/QuavelinRuntime.h"
 #include "selection/KivSelectController.h"
 #include "shelf/KivDropController.h"
 #include "system/KeepAwakeController.h"
@@ -109,7 +111,12 @@ public:
     void startMixer() override { audio.start(); }
     void shelfRefreshMonitoring() override { KivDropController::shared().refreshMonitoring(); }
     void shelfRefreshShortcut() override { KivDropController::shared().refreshShortcut(); }
-    void shelfRestorePinned() override { KivDropController::shared().restorePinnedShelves(); }
+    // With monitoring and the hot key refreshed just before, this completes the controller's sync.
+    void shelfRestorePinned() override
+    {
+        if (!QuavelinRuntime::setupFrozen)
+            KivDropController::shared().restorePinnedShelves();
+    }
     bool nearbyReceiving() override { return KivDropWorkflowPreference::isReceiving(); }
     void startNearbyAdvertising() override { KivDropNearby::shared().advertiser().start(); }
     // Watched folders arrive with the shelf extras.
@@ -147,6 +154,8 @@ public:
 
 std::unique_ptr<QuavelinAppServices> makeLiveAppServices(SystemMonitor& monitor, MixerModel& audio, KeepAwakeController& awake)
 {
+    // The shelf's switch saves the tool choices, which live with the main window.
+    KivDropController::recordToolChoices = [] { TinkrelChoices::record(); };
     return std::make_unique<LiveAppServices>(monitor, audio, awake);
 }
 

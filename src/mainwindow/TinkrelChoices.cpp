@@ -18,4 +18,17 @@ void TinkrelChoices::record()
                                                      {QStringLiteral("select"), b("kivSelectEnabled")}});
 }
 
+void TinkrelChoices::restore()
+{
+    if (Environment::isPreviewRun())
+        return;
+    const auto saved = UserDefaults::standard().dictionaryValue(QString::fromLatin1(storeKey));
+    bool readable = saved.has_value();
+    if (saved)
+        for (const QVariant& v : *saved)
+            readable = readable && v.typeId() == QMetaType::Bool;
+    if (!readable)
+        record();
+}
+
 } // namespace quavelin

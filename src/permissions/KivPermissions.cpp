@@ -71,6 +71,12 @@ QList<KivPermissions::Kind> KivPermissions::missingRecommended() const
 
 void KivPermissions::refresh() { setStates(probe()); }
 
+void KivPermissions::startWatching()
+{
+    if (++m_watchers == 1)
+        m_watchTimer = MainQueue::shared().every(1, this, [this] { refresh(); });
+}
+
 void KivPermissions::setBackgroundChecks(bool on)
 {
     if (on && !m_timer) {

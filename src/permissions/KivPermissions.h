@@ -33,6 +33,9 @@ public:
     // While on, re-probes every 20 s.
     void setBackgroundChecks(bool on);
     bool backgroundChecksRunning() const { return m_timer != 0; }
+    // Adds a watcher; the first one starts refreshing every state each second.
+    void startWatching();
+    int watcherCount() const { return m_watchers; }
 
 signals:
     // After every change of the states.
@@ -43,6 +46,8 @@ private:
     QMap<Kind, State> probe() const;
     QMap<Kind, State> m_states;
     MainQueue::Handle m_timer = 0;
+    MainQueue::Handle m_watchTimer = 0;
+    int m_watchers = 0;
 };
 
 // The first-run setup flow.

@@ -15,4 +15,12 @@ StorageToolsModel::StorageToolsModel()
 
 StorageToolsModel::~StorageToolsModel() { NotificationCenter::defaultCenter().remove(m_observer); }
 
+void StorageToolsModel::setProgress(std::optional<RemovalProgress> progress)
+{
+    m_progress = std::move(progress);
+    emit changed();
+}
+
+void StorageToolsModel::previewRemovalDemo() { setProgress(RemovalProgress{QStringLiteral("Cleaning up"), 12, 5, false}); }
+
 } // namespace quavelin

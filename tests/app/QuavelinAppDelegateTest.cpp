@@ -421,12 +421,14 @@ TEST_F(QuavelinAppDelegateTest, pageRequestsWaitForAHiddenPanel)
     EXPECT_TRUE(pages.isEmpty());
     queue->advance(0.02);
     EXPECT_EQ(pages, QStringList{"storage"});
-    EXPECT_EQ(delegate->view()->page(), QStringLiteral("storage"));
+    queue->advance(0.12); // the page fade
+    EXPECT_EQ(delegate->view()->pageIdentity(), QStringLiteral("storage:hub:main:none:top"));
 
     delegate->open(QStringLiteral("keepawake"));
     queue->runPending();
     EXPECT_EQ(pages.last(), QStringLiteral("keepawake"));
-    EXPECT_EQ(delegate->view()->page(), QStringLiteral("keepawake"));
+    queue->advance(0.12);
+    EXPECT_EQ(delegate->view()->pageIdentity(), QStringLiteral("tinkrels:root:awake:none:top"));
 
     NotificationCenter::defaultCenter().post(QStringLiteral("quavelinOpenPage"), QStringLiteral("network"));
     queue->runPending();

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/Platform.h"
+#include "platform/UserDefaults.h"
+#include "platform/fakes/FakeDragWatcher.h"
+#include "platform/fakes/FakeScreens.h"
+#include "platform/fakes/FakeWorkspace.h"
+#include "platform/fakes/ManualMainQueue.h"
+#include "support/TestHome.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace quavelin::test {
+
+// A temporary home with the manual clock, one 1440 × 900 built-in screen
+// whose visible frame is (0, 25, 1440, 850), a scripted pointer and an
+// in-memory settings domain.
+class ShelfFixture : public TestHome {
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        queue = &Platform::current().installNew<MainQueue, ManualMainQueue>();
+        ScreenInfo screen = FakeScreens::make(QStringLiteral("eDP-1"), QRectF(0, 0, 1440, 900), QRectF(0, 25, 1440, 850));
+        screen.builtIn = true;
+        screen.number = 1;
+        screens = &Platform::current().installNew<Screens, FakeScreens>(QList<ScreenInfo>{screen});
+        watcher = &Platform::current().installNew<DragWatcher, FakeDragWatcher>();
+        workspace = &Platform::current().installNew<Workspace, FakeWorkspace>();
+        installDefaults();
+    }
+
+    virtual void installDefaults() { Platform::current().install<UserDefaults>(UserDefaults::inMemory()); }
+
+    UserDefaults& defaults() { return UserDefaults::standard(); }
+    void advance(double seconds) { queue->advance(seconds); }
+    // Background work (the duplicate scan) reports through the Qt event loop.
+    template <class Pred>
+    bool waitFor(Pred done, int ms = 5000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+
+    ManualMainQueue* queue = nullptr;
+    FakeScreens* screens = nullptr;
+    FakeDragWatcher* watcher = nullptr;
+    FakeWorkspace* workspace = nullptr;
+};
+
+} // namespace quavelin::test
