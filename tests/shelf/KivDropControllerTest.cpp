@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utime.h>
+
 using namespace quavelin;
 
 namespace {
@@ -244,6 +246,11 @@ TEST_F(KivDropControllerTest, startUpMigratesTheAccentAndCleansTheCache)
     QFile(keptURL.toLocalFile()).open(QIODevice::WriteOnly);
     const QUrl strayURL = KivDropCache::newURL(QStringLiteral("stray.png"));
     QFile(strayURL.toLocalFile()).open(QIODevice::WriteOnly);
+    // Left by an earlier run: what this run wrote is not the clean-up's to take.
+    const time_t earlier = time(nullptr) - 3600;
+    const utimbuf times{earlier, earlier};
+    utime(strayURL.toLocalFile().toLocal8Bit().constData(), &times);
+    utime(QFileInfo(strayURL.toLocalFile()).path().toLocal8Bit().constData(), &times);
     defaults().set(key(KivDropController::pinnedShelvesKey),
                    KivDropStoredShelves::encodePinned({KivDropShelfSnapshot{{KivDropItem::make(KivDropItem::File{keptURL})}, 0, 0, true}}));
     defaults().set(key(KivDropController::accentKey), QStringLiteral("pink"));
