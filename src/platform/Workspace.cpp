@@ -4,6 +4,10 @@
 #include "platform/WindowServer.h"
 
 #include <QCoreApplication>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDir>
+#include <QSet>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -44,6 +48,46 @@ std::optional<RunningApplication> LinuxWorkspace::frontmostApplication()
             return describeProcess(w.pid, w.appClass);
     }
     return std::nullopt;
+}
+
+LinuxWorkspace::LinuxWorkspace(std::optional<QDBusConnection> bus) : m_bus(std::move(bus)) {}
+
+void LinuxWorkspace::reveal(const QList<QUrl>& files)
+{
+    QStringList uris;
+    QList<QUrl> folders;
+    QSet<QString> seen;
+    for (const QUrl& url : files) {
+        if (!url.isLocalFile())
+            continue;
+        uris << url.toString(QUrl::FullyEncoded);
+        const QString folder = QFileInfo(QDir::cleanPath(url.toLocalFile())).path();
+        if (!seen.contains(folder)) {
+            seen.insert(folder);
+            folders << QUrl::fromLocalFile(folder);
+        }
+    }
+    if (uris.isEmpty())
+        return;
+    auto openFolders = [this, folders] {
+        for (const QUrl& f : folders)
+            open(f);
+    };
+    const QDBusConnection bus = m_bus.value_or(QDBusConnection::sessionBus());
+    if (!bus.isConnected()) {
+        openFolders();
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+                                                       QStringLiteral("/org/freedesktop/FileManager1"),
+                                                       QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << uris << QString();
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [openFolders](QDBusPendingCallWatcher* w) {
+        if (w->isError())
+            openFolders();
+        w->deleteLater();
+    });
 }
 
 bool LinuxWorkspace::open(const QUrl& url)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDBusConnection>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -30,15 +32,24 @@ public:
     virtual qint64 currentProcessId() const;
     // Opens a URL or file with the desktop's default handler; false when none could be started.
     virtual bool open(const QUrl& url) = 0;
+    // Shows local files selected in one file-manager window; where no file
+    // manager answers, opens each file's folder instead. Does not block.
+    virtual void reveal(const QList<QUrl>& files) = 0;
 };
 
-class LinuxWorkspace final : public Workspace {
+class LinuxWorkspace : public Workspace {
     Q_OBJECT
 public:
+    // The file manager is asked on this bus (the session bus when none is given).
+    explicit LinuxWorkspace(std::optional<QDBusConnection> bus = std::nullopt);
     std::optional<RunningApplication> frontmostApplication() override;
     bool open(const QUrl& url) override;
+    void reveal(const QList<QUrl>& files) override;
 
     static RunningApplication describeProcess(qint64 pid, const QString& windowClass);
+
+private:
+    std::optional<QDBusConnection> m_bus;
 };
 
 } // namespace quavelin

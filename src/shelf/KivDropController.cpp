@@ -1,5 +1,6 @@
 #include "shelf/KivDropController.h"
 
+#include "platform/GlobalHotKeys.h"
 #include "platform/DragWatcher.h"
 #include "platform/NotificationCenter.h"
 #include "platform/QuavelinRuntime.h"
@@ -297,35 +298,13 @@ void KivDropController::shelfDidClose(KivDropShelf* shelf, std::optional<KivDrop
         shelf->deleteLater();
 }
 
-KivToastResult KivDropController::closeToast(const KivDropShelfSnapshot& snapshot)
-{
-    const qsizetype n = snapshot.items.size();
-    KivToastResult t;
-    t.success = true;
-    t.title = QStringLiteral("Shelf closed");
-    t.detail = QStringLiteral("%1 item%2 on it. Reopen Shelf brings it back where it was.")
-                   .arg(n)
-                   .arg(n == 1 ? QStringLiteral(" was") : QStringLiteral("s were"));
-    t.screenPoint = QPointF(snapshot.originX + 100, snapshot.originY + 100);
-    t.icon = QStringLiteral("square.stack.3d.up.fill");
-    QPointer<KivDropController> self(this);
-    auto once = std::make_shared<bool>(false);
-    t.undo = [self, once] {
-        if (*once || !self)
-            return;
-        *once = true;
-        self->restoreLastClosed();
-    };
-    t.undoHelp = QStringLiteral("Bring the shelf back with all its items, where it was.");
-    t.undoTitle = QStringLiteral("Reopen Shelf");
-    t.undoIcon = QStringLiteral("arrow.uturn.backward");
-    t.duration = 3;
-    return t;
-}
-
 void KivDropController::announceClosed(const KivDropShelfSnapshot& snapshot)
 {
-    KivDropActionToast::shared().show(closeToast(snapshot));
+    QPointer<KivDropController> self(this);
+    KivDropCloseToast::shared().show(KivDropClosedShelf{int(snapshot.items.size()), snapshot.originX, snapshot.originY}, [self] {
+        if (self)
+            self->restoreLastClosed();
+    });
 }
 
 void KivDropController::setEnabled(bool on)
@@ -369,22 +348,26 @@ bool KivDropController::isUsableShortcut(qint64 keyCode, qint64 modifiers)
     return (modifiers & (commandFlag | optionFlag | controlFlag | shiftFlag)) != 0;
 }
 
-// The desktop's hot-key registry is not here yet: the registration is
-// recorded, and the action waits in newShelfFromHotKey().
 void KivDropController::refreshShortcut()
 {
+    GlobalHotKeys& hotKeys = GlobalHotKeys::shared();
+    m_hotKey.reset();
     if (enabled() && defaults().boolValue(key(shortcutEnabledKey)).value_or(false)) {
         const qint64 keyCode = defaults().integerOr(key(shortcutKeyKey), 0);
         const qint64 modifiers = defaults().integerOr(key(shortcutModifiersKey), 0);
-        m_hotKey.reset();
         if (isUsableShortcut(keyCode, modifiers)) {
             m_hotKey = HotKeyRegistration{keyCode, modifiers, newShelfHotKeyID};
-            m_shortcutRegistered = true;
+            QPointer<KivDropController> self(this);
+            m_shortcutRegistered = hotKeys.registerSlot(GlobalHotKeys::Slot::kivDropNewShelf, keyCode, modifiers, [self] {
+                if (self)
+                    self->newShelfFromHotKey();
+            });
         } else {
+            hotKeys.unregister(GlobalHotKeys::Slot::kivDropNewShelf);
             m_shortcutRegistered = false;
         }
     } else {
-        m_hotKey.reset();
+        hotKeys.unregister(GlobalHotKeys::Slot::kivDropNewShelf);
         m_shortcutRegistered = true;
     }
     emit changed();

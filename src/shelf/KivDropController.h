@@ -90,7 +90,6 @@ public:
     bool pinnedRestored() const { return m_restoredPinned; }
 
     // The "Shelf closed" toast for a snapshot, with Reopen.
-    KivToastResult closeToast(const KivDropShelfSnapshot& snapshot);
     void announceClosed(const KivDropShelfSnapshot& snapshot);
 
     // ---- Hot key

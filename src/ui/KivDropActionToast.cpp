@@ -63,38 +63,12 @@ const QEasingCurve& fadeCurve()
     return curve;
 }
 
-void openContainingFolder(const QUrl& url)
-{
-    Workspace::shared().open(QUrl::fromLocalFile(QFileInfo(url.toLocalFile()).absolutePath()));
-}
 
 } // namespace
 
 KivDropActionToast::KivDropActionToast()
-    : m_revealer([](const QList<QUrl>& files) { revealInFileManager(files, QDBusConnection::sessionBus()); })
+    : m_revealer([](const QList<QUrl>& files) { Workspace::shared().reveal(files); })
 {
-}
-
-void KivDropActionToast::revealInFileManager(const QList<QUrl>& files, const QDBusConnection& bus)
-{
-    for (const QUrl& url : files) {
-        if (!url.isLocalFile())
-            continue;
-        if (!bus.isConnected()) {
-            openContainingFolder(url);
-            continue;
-        }
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-        call << QStringList{url.toString(QUrl::FullyEncoded)} << QString();
-        auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [url](QDBusPendingCallWatcher* w) {
-            if (w->isError())
-                openContainingFolder(url);
-            w->deleteLater();
-        });
-    }
 }
 
 KivDropActionToast::~KivDropActionToast() = default;

@@ -107,9 +107,6 @@ public:
     static void setPointerLocator(PointerLocator locator);
     // How a file is shown in the file manager; replaceable by the shelf's finder.
     void setRevealer(Revealer revealer) { m_revealer = std::move(revealer); }
-    // Asks the file manager on the bus to show each file selected in a window
-    // of its own; when none answers, the file's folder is opened instead.
-    static void revealInFileManager(const QList<QUrl>& files, const QDBusConnection& bus);
 
 signals:
     // A haptic the presenter gives, at the moment it gives it.

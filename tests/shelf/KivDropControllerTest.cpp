@@ -7,6 +7,7 @@
 #include "shelf/KivDropController.h"
 #include "shelf/KivDropPanel.h"
 #include "ui/KivDropActionToast.h"
+#include "ui/KivDropCloseToast.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -68,15 +69,12 @@ TEST_F(KivDropControllerTest, closingKeepsRecentShelvesAndOffersReopen)
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->title, QStringLiteral("Shelf closed"));
     EXPECT_EQ(shown->detail, QStringLiteral("2 items were on it. Reopen Shelf brings it back where it was."));
-    EXPECT_EQ(c->closeToast(KivDropShelfSnapshot{{textItem("x")}, 0, 0, false}).detail,
-              QStringLiteral("1 item was on it. Reopen Shelf brings it back where it was."));
+    EXPECT_TRUE(KivDropActionToast::shared().hasUndoAction());
 
     // Reopen brings it back once, where it was.
-    const KivToastResult toast = c->closeToast(*c->lastClosed());
-    EXPECT_EQ(toast.undoTitle, QStringLiteral("Reopen Shelf"));
-    EXPECT_EQ(*toast.screenPoint, QPointF(c->lastClosed()->originX + 100, c->lastClosed()->originY + 100));
-    toast.undo();
-    toast.undo();
+    KivDropCloseToast::shared().performUndo();
+    KivDropCloseToast::shared().performUndo();
+    advance(0);
     ASSERT_EQ(c->shelves().size(), 1);
     EXPECT_EQ(c->shelves().first()->items().size(), 2);
     EXPECT_EQ(c->shelves().first()->window()->frame().topLeft(), QPointF(200, 300));
@@ -227,13 +225,17 @@ TEST_F(KivDropControllerTest, theHotKeyIsRegisteredOnlyWhenUsable)
     c->refreshShortcut();
     EXPECT_TRUE(c->shortcutRegistered());
     EXPECT_EQ(c->hotKeyRegistration(), (KivDropController::HotKeyRegistration{40, KivDropController::commandFlag | KivDropController::shiftFlag, 3}));
-    c->newShelfFromHotKey();
+    // Pressing it opens an empty shelf, on the main queue.
+    ASSERT_TRUE(hotKeyCenter->press(40, GlobalHotKeys::carbonModifiers(KivDropController::commandFlag | KivDropController::shiftFlag)));
+    EXPECT_TRUE(c->shelves().isEmpty());
+    advance(0);
     ASSERT_EQ(c->shelves().size(), 1);
     EXPECT_TRUE(c->shelves().first()->items().isEmpty());
     defaults().set(key(KivDropController::enabledKey), false);
     c->refreshShortcut();
     EXPECT_FALSE(c->hotKeyRegistration());
     EXPECT_TRUE(c->shortcutRegistered());
+    EXPECT_FALSE(GlobalHotKeys::shared().isRegistered(GlobalHotKeys::Slot::kivDropNewShelf));
 
     EXPECT_FALSE(KivDropController::isUsableShortcut(40, -1));
     EXPECT_FALSE(KivDropController::isUsableShortcut(4294967296LL, KivDropController::controlFlag));

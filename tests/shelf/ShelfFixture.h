@@ -2,7 +2,9 @@
 
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
+#include "platform/GlobalHotKeys.h"
 #include "platform/fakes/FakeDragWatcher.h"
+#include "platform/fakes/FakeHotKeyCenter.h"
 #include "platform/fakes/FakeScreens.h"
 #include "platform/fakes/FakeWorkspace.h"
 #include "platform/fakes/ManualMainQueue.h"
@@ -28,6 +30,8 @@ protected:
         screens = &Platform::current().installNew<Screens, FakeScreens>(QList<ScreenInfo>{screen});
         watcher = &Platform::current().installNew<DragWatcher, FakeDragWatcher>();
         workspace = &Platform::current().installNew<Workspace, FakeWorkspace>();
+        hotKeyCenter = &Platform::current().installNew<HotKeyCenter, FakeHotKeyCenter>();
+        Platform::current().install<GlobalHotKeys>(std::make_unique<GlobalHotKeys>(*hotKeyCenter));
         installDefaults();
     }
 
@@ -50,6 +54,7 @@ protected:
     FakeScreens* screens = nullptr;
     FakeDragWatcher* watcher = nullptr;
     FakeWorkspace* workspace = nullptr;
+    FakeHotKeyCenter* hotKeyCenter = nullptr;
 };
 
 } // namespace quavelin::test

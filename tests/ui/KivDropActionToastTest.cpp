@@ -280,14 +280,14 @@ TEST_F(KivDropActionToastTest, revealAndReceiptButtonsActThenFade)
     EXPECT_EQ(haptics.back(), Haptic::bump);
 }
 
-TEST_F(KivDropActionToastTest, defaultRevealOpensTheFoldersWhenNoFileManagerAnswers)
+TEST_F(KivDropActionToastTest, showInFinderHandsTheFileToTheFileManager)
 {
-    KivDropActionToast own; // with its own file-manager hand-off
+    KivDropActionToast own; // with the default hand-off
     KivToastResult r = result(QStringLiteral("Converted"));
     r.reveal = QUrl::fromLocalFile(QStringLiteral("/tmp/out/photo.jpg"));
     own.show(r);
     click(own.currentRoot(), QStringLiteral("Show in Finder"));
-    EXPECT_EQ(workspace->opened, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/out"))});
+    EXPECT_EQ(workspace->revealed, (QList<QList<QUrl>>{{QUrl::fromLocalFile(QStringLiteral("/tmp/out/photo.jpg"))}}));
 }
 
 TEST_F(KivDropActionToastTest, goldTintedSuccessTicks)

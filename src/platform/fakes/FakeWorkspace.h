@@ -17,7 +17,10 @@ public:
         return openSucceeds;
     }
 
+    void reveal(const QList<QUrl>& files) override { revealed << files; }
+
     std::optional<RunningApplication> frontmost;
+    QList<QList<QUrl>> revealed;
     qint64 ownPid = 4242;
     bool openSucceeds = true;
     QList<QUrl> opened;
