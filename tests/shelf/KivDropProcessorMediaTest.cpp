@@ -8,6 +8,8 @@
 #include <QMutex>
 
 #include <cmath>
+#include <thread>
+#include <vector>
 
 using namespace quavelin;
 using namespace quavelin::test;
@@ -139,6 +141,32 @@ TEST_F(KivDropProcessorMedia, extractAudioAndConvertGiveM4A)
         EXPECT_EQ(info->audioCodec, QStringLiteral("aac"));
         EXPECT_TRUE(readAll(pathOf(r)).mid(4, 7) == "ftypM4A") << c.name;
     }
+}
+
+TEST_F(KivDropProcessorMedia, shelvesCanWorkAtTheSameTime)
+{
+    const QUrl video = clip(QStringLiteral("clip.mp4"));
+    const QUrl photo = image(QStringLiteral("photo.png"), testPicture(300, 200), "PNG");
+    const QUrl doc = QUrl::fromLocalFile(writePDF(inWork(QStringLiteral("doc.pdf")), {QStringLiteral("One"), QStringLiteral("Two")}));
+    const QUrl note = image(QStringLiteral("note.png"), textPicture({QStringLiteral("Hello there")}), "PNG");
+    std::function<KivDropResult()> jobs[] = {
+        [&] { return KivDropProcessor::makeGIF(video); },
+        [&] { return KivDropProcessor::exportMedia(video, KivDropMediaFormat::wav); },
+        [&] { return KivDropProcessor::convertImage(photo, KivDropImageFormat::heic); },
+        [&] { return KivDropProcessor::resize(photo, KivDropResize::half); },
+        [&] { return KivDropProcessor::pdfPages(doc, KivDropImageFormat::png); },
+        [&] { return KivDropProcessor::mergePDFs({doc, doc}); },
+        [&] { return KivDropProcessor::extractText(note, false); },
+        [&] { return KivDropProcessor::zip({photo, doc}); },
+    };
+    std::vector<KivDropResult> results(std::size(jobs), KivDropResult(std::unexpect, KivDropActionError::failed(QString())));
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < std::size(jobs); ++i)
+        threads.emplace_back([&, i] { results[i] = jobs[i](); });
+    for (std::thread& t : threads)
+        t.join();
+    for (size_t i = 0; i < results.size(); ++i)
+        EXPECT_TRUE(results[i]) << i << ": " << why(results[i]);
 }
 
 TEST_F(KivDropProcessorMedia, mp3WithoutAnEncoderIsRefusedBeforeAnythingIsMade)
