@@ -94,6 +94,15 @@ MediaResult<Image> upright(const QString& path, int maxSide)
     } else if (vips_autorot(source.get(), result.out(), nullptr) != 0) {
         return std::unexpected(error(MediaError::Code::failed));
     }
+    // The profile goes with the metadata, so the colours are made sRGB first;
+    // a wide-gamut photo would look faded otherwise. A broken profile is ignored.
+    if (vips_image_get_typeof(result.get(), VIPS_META_ICC_NAME) != 0) {
+        Image srgb;
+        if (vips_icc_transform(result.get(), srgb.out(), "srgb", "embedded", TRUE, "intent", VIPS_INTENT_RELATIVE, nullptr) == 0)
+            result = std::move(srgb);
+        else
+            vips_error_clear();
+    }
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 
+#include <QColorSpace>
 #include <QPainter>
 
 using namespace quavelin;
@@ -145,6 +146,26 @@ TEST_F(KivDropProcessorImage, convertImageRefusesTheFormatAPhotoHasAndNumbersCla
     const KivDropResult tiff = KivDropProcessor::convertImage(sideways, KivDropImageFormat::tiff);
     ASSERT_TRUE(tiff) << why(tiff);
     EXPECT_EQ(sizeOf(pathOf(tiff)), QSize(20, 60));
+}
+
+TEST_F(KivDropProcessorImage, wideGamutColoursAreMadeSRGBBeforeTheProfileGoes)
+{
+    QImage wide(16, 16, QImage::Format_RGB32);
+    wide.fill(qRgb(60, 170, 60));
+    wide.setColorSpace(QColorSpace::AdobeRgb);
+    QImage expected = wide;
+    expected.convertToColorSpace(QColorSpace::SRgb);
+    const QRgb want = expected.pixel(8, 8);
+    // The colour must differ enough between the spaces for this to mean anything.
+    ASSERT_GT(std::abs(qRed(want) - 60) + std::abs(qGreen(want) - 170) + std::abs(qBlue(want) - 60), 30);
+
+    setConvertFormat("png");
+    const KivDropResult r = KivDropProcessor::convert(image(QStringLiteral("wide.png"), wide, "PNG"));
+    ASSERT_TRUE(r) << why(r);
+    const QRgb got = QImage(pathOf(r)).pixel(8, 8);
+    EXPECT_NEAR(qRed(got), qRed(want), 6);
+    EXPECT_NEAR(qGreen(got), qGreen(want), 6);
+    EXPECT_NEAR(qBlue(got), qBlue(want), 6);
 }
 
 TEST_F(KivDropProcessorImage, resizeTable)
