@@ -414,8 +414,8 @@ private:
             if (auto r = drainFilter(t); !r)
                 return r;
         }
-        if (rc != AVERROR(EAGAIN) && rc != AVERROR_EOF && rc < 0)
-            return {}; // undecodable data; what follows may decode again
+        // Anything else than "more input" or "the end" is undecodable data;
+        // what follows may decode again.
         return {};
     }
 
@@ -486,9 +486,11 @@ private:
     int m_primary = -1;
     double m_duration = 0.001;
     double m_lastReport = -1;
+    bool m_createdFile = false;
 
 public:
-    bool m_createdFile = false;
+    // Whether the output file was opened, so a failed run has something to remove.
+    bool createdFile() const { return m_createdFile; }
 };
 
 } // namespace
@@ -501,7 +503,7 @@ MediaResult<> transcode(const TranscodeRequest& request, const MediaProgress& pr
     {
         Run run(request, progress, cancel);
         result = run.execute();
-        created = run.m_createdFile;
+        created = run.createdFile();
     }
     if (!result && created)
         QFile::remove(request.output);
