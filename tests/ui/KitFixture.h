@@ -20,6 +20,12 @@
 
 #include <cmath>
 
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QRectF& r, std::ostream* os) { *os << "QRectF(" << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height() << ")"; }
+inline void PrintTo(const QPointF& p, std::ostream* os) { *os << "QPointF(" << p.x() << ", " << p.y() << ")"; }
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
 namespace quavelin::test {
 
 // A temporary home with the manual clock, recorded haptics and sound cues,
