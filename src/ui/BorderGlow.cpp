@@ -112,7 +112,7 @@ void BorderGlowView::updatePath()
     if (!m_target)
         return;
     const double inset = 1 - m_outset;
-    const QRectF r = QRectF(m_target->rect()).adjusted(inset, inset, -inset, -inset);
+    const QRectF r = bounds().adjusted(inset, inset, -inset, -inset);
     if (r.width() <= 0 || r.height() <= 0) {
         m_outline.reset();
         m_shadowPath.reset();
@@ -164,6 +164,19 @@ void BorderGlowView::updateAnimation()
             effect->refresh();
     });
     install();
+}
+
+void BorderGlowView::setBounds(std::function<QRectF()> bounds)
+{
+    m_bounds = std::move(bounds);
+    updatePath();
+}
+
+QRectF BorderGlowView::bounds() const
+{
+    if (m_bounds)
+        return m_bounds();
+    return m_target ? QRectF(m_target->rect()) : QRectF();
 }
 
 void BorderGlowView::removeAnimations()
@@ -296,7 +309,7 @@ void BorderGlowView::paint(QPainter& painter)
     painter.save();
     painter.setOpacity(painter.opacity() * pr.opacity);
     if (pr.scale != 1) {
-        const QPointF c = QRectF(m_target->rect()).center();
+        const QPointF c = bounds().center();
         painter.translate(c);
         painter.scale(pr.scale, pr.scale);
         painter.translate(-c);

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QRectF>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -89,6 +90,9 @@ public:
     const std::optional<QPainterPath>& shadowPath() const { return m_shadowPath; }
     Presentation presentation() const;
     bool isReduced() const { return m_reduced; }
+    // The rectangle the glow surrounds, when it is not the whole target
+    // (a capsule drawn narrower than its widget).
+    void setBounds(std::function<QRectF()> bounds);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -100,7 +104,10 @@ private:
     void paint(QPainter& p);
     double reachOf() const;
 
+    QRectF bounds() const;
+
     QPointer<QWidget> m_target;
+    std::function<QRectF()> m_bounds;
     Layer m_border;
     double m_radius = 999;
     bool m_reduced = false;

@@ -152,7 +152,11 @@ void KivSurfaceEffect::sourceChanged(ChangeFlags flags)
 void KivSurfaceEffect::draw(QPainter* painter)
 {
     if (isPlain()) {
-        drawSource(painter);
+        // Not drawSource(): it places the widget twice over when the whole
+        // tree is rendered onto another device.
+        QPoint offset;
+        const QPixmap content = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        painter->drawPixmap(offset, content);
         return;
     }
     const QRectF bounds = sourceBoundingRect(Qt::LogicalCoordinates);
