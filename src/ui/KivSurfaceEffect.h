@@ -16,7 +16,7 @@ class QWidget;
 namespace quavelin {
 
 // Who asked for a part of a widget's surface effect.
-enum class KivSurfaceSlot { press, hover, platter, card, control, glow, highlight };
+enum class KivSurfaceSlot { shadow, press, hover, platter, card, control, glow, highlight };
 
 // The one graphics effect of a kit widget. It lets feedback and decoration
 // reach outside the widget's rectangle: the press and hover scales (about
