@@ -78,7 +78,8 @@ void KivLabel::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setFont(m_font);
-    p.setPen(m_color);
+    // Without a colour of its own, the text takes its surroundings' foreground.
+    p.setPen(m_color.isValid() ? m_color : palette().color(QPalette::WindowText));
     if (m_wraps)
         p.drawText(rect(), Qt::TextWordWrap | int(m_alignment), m_text);
     else
