@@ -36,6 +36,9 @@ KivScrollingTrail::KivScrollingTrail(bool centered, double height, QWidget* pare
     outer->addWidget(m_row, 0, Qt::AlignVCenter);
     outer->addStretch(1);
     setWidget(content);
+    // The scroll area paints its content's background; the trail has none.
+    content->setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
 
     m_scroll.onChange = [this] { horizontalScrollBar()->setValue(int(std::lround(m_scroll.value()))); };
     // Until the first showing has been laid out, the end stays in view

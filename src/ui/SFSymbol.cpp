@@ -64,6 +64,7 @@ const QHash<QString, char32_t>& table()
         {QStringLiteral("bell.fill"), 0xe7f4}, // notifications
         {QStringLiteral("bolt.fill"), 0xea0b}, // bolt
         {QStringLiteral("bolt.slash.fill"), 0xe3e6}, // flash_off
+        {QStringLiteral("book"), 0xea19}, // menu_book
         {QStringLiteral("camera.fill"), 0xe412}, // photo_camera
         {QStringLiteral("character.cursor.ibeam"), 0xe262}, // text_fields
         {QStringLiteral("character.textbox"), 0xf1c6}, // text_snippet
@@ -127,6 +128,7 @@ const QHash<QString, char32_t>& table()
         {QStringLiteral("externaldrive.badge.xmark"), 0xe4fa}, // usb_off
         {QStringLiteral("externaldrive.fill"), 0xe1e0}, // usb
         {QStringLiteral("externaldrive.fill.badge.checkmark"), 0xe1e0}, // usb
+        {QStringLiteral("eye"), 0xe8f4}, // visibility
         {QStringLiteral("eye.fill"), 0xe8f4}, // visibility
         {QStringLiteral("eye.slash"), 0xe8f5}, // visibility_off
         {QStringLiteral("eye.slash.fill"), 0xe8f5}, // visibility_off
@@ -151,7 +153,9 @@ const QHash<QString, char32_t>& table()
         {QStringLiteral("headphones"), 0xf01f}, // headphones
         {QStringLiteral("hifispeaker.2.fill"), 0xe32e}, // speaker_group
         {QStringLiteral("hifispeaker.fill"), 0xe32d}, // speaker
+        {QStringLiteral("hourglass"), 0xe88b}, // hourglass_empty
         {QStringLiteral("icloud.fill"), 0xe2bd}, // cloud
+        {QStringLiteral("infinity"), 0xeb3d}, // all_inclusive
         {QStringLiteral("info.circle"), 0xe88f}, // info_outline
         {QStringLiteral("info.circle.fill"), 0xe88e}, // info
         {QStringLiteral("internaldrive"), 0xe1db}, // storage
@@ -180,6 +184,7 @@ const QHash<QString, char32_t>& table()
         {QStringLiteral("macwindow.on.rectangle"), 0xe3e0}, // filter_none
         {QStringLiteral("magnifyingglass"), 0xe8b6}, // search
         {QStringLiteral("map.fill"), 0xe55b}, // map
+        {QStringLiteral("memorychip"), 0xe322}, // memory
         {QStringLiteral("menubar.rectangle"), 0xe051}, // web
         {QStringLiteral("message.fill"), 0xe0b7}, // chat
         {QStringLiteral("mic.fill"), 0xe029}, // mic
@@ -194,14 +199,17 @@ const QHash<QString, char32_t>& table()
         {QStringLiteral("music.note"), 0xe405}, // music_note
         {QStringLiteral("network"), 0xeb2f}, // lan
         {QStringLiteral("note.text"), 0xf1fc}, // sticky_note_2
+        {QStringLiteral("number"), 0xe9ef}, // tag
         {QStringLiteral("opticaldiscdrive.fill"), 0xe019}, // album
         {QStringLiteral("paintpalette.fill"), 0xe40a}, // palette
+        {QStringLiteral("pencil"), 0xe3c9}, // edit
         {QStringLiteral("pencil.line"), 0xe3c9}, // edit
         {QStringLiteral("person.and.background.dotted"), 0xe416}, // portrait
         {QStringLiteral("person.crop.square"), 0xe851}, // account_box
         {QStringLiteral("photo.fill"), 0xe3f4}, // image
         {QStringLiteral("photo.on.rectangle"), 0xe3b6}, // collections
         {QStringLiteral("photo.stack.fill"), 0xe413}, // photo_library
+        {QStringLiteral("pin"), 0xf10d}, // push_pin
         {QStringLiteral("pin.fill"), 0xf10d}, // push_pin
         {QStringLiteral("pin.slash.fill"), 0xe0c7}, // location_off
         {QStringLiteral("play.circle"), 0xe039}, // play_circle_outline
@@ -236,6 +244,7 @@ const QHash<QString, char32_t>& table()
         {QStringLiteral("rectangle.stack.fill"), 0xea14}, // dynamic_feed
         {QStringLiteral("rectangle.tophalf.inset.filled"), 0xe232}, // border_top
         {QStringLiteral("safari.fill"), 0xe87a}, // explore
+        {QStringLiteral("scissors"), 0xe14e}, // content_cut
         {QStringLiteral("shield.lefthalf.filled"), 0xe9e0}, // shield
         {QStringLiteral("shippingbox"), 0xe179}, // inventory
         {QStringLiteral("shippingbox.and.arrow.backward.fill"), 0xe169}, // unarchive

@@ -147,3 +147,51 @@ TEST(KivBlur, cutOutShadowLeavesTheCasterClear)
     EXPECT_GE(s.origin.y(), -60);
     EXPECT_LE(s.origin.y() + s.image.height(), 100);
 }
+
+#include "ui/KivVibrancyBackground.h"
+#include "ui/NativeWindowDragArea.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPushButton>
+
+TEST(NativeWindowDragArea, takesTheClicksOverItAndMovesItsWindow)
+{
+    QWidget window(nullptr, Qt::FramelessWindowHint);
+    window.setGeometry(100, 100, 300, 200);
+    auto* behind = new QPushButton(QStringLiteral("Behind"), &window);
+    behind->setGeometry(0, 0, 300, 40);
+    auto* drag = new NativeWindowDragArea(&window);
+    drag->setGeometry(0, 0, 300, 40);
+    window.show();
+    int clicks = 0;
+    QObject::connect(behind, &QPushButton::clicked, [&] { ++clicks; });
+    EXPECT_EQ(window.childAt(20, 20), drag);
+
+    // No window manager here to move it: the area follows the pointer itself.
+    auto send = [&](QEvent::Type type, QPointF local, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, local, local, drag->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+        QApplication::sendEvent(drag, &e);
+    };
+    const QPoint start = window.pos();
+    send(QEvent::MouseButtonPress, {20, 20}, Qt::LeftButton);
+    send(QEvent::MouseMove, {70, 50}, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {70, 50}, Qt::NoButton);
+    EXPECT_EQ(window.pos(), start + QPoint(50, 30));
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST(KivVibrancyBackground, isADarkGlassWhateverTheTheme)
+{
+    KivVibrancyBackground glass;
+    glass.resize(40, 40);
+    glass.show();
+    QImage img(40, 40, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    glass.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QColor c = QColor::fromRgba(img.pixel(20, 20));
+    EXPECT_EQ(c.alpha(), KivVibrancyBackground::tint().alpha());
+    EXPECT_LT(c.red(), 60);
+    EXPECT_TRUE(glass.testAttribute(Qt::WA_TransparentForMouseEvents));
+}
