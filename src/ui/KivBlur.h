@@ -30,7 +30,7 @@ struct Shadow {
 
 // The shadow of `shape` in `color` (its alpha included), blurred to `radius`
 // and moved by `offset`. With `cutOut`, the shape's own area is removed, so
-// only the part outside the caster stays; `clipGrow` then limits the shadow
+// only the shadow outside the caster stays; `clipGrow` then limits it
 // to the shape's bounds grown by that much (a negative value: no limit).
 Shadow shapeShadow(const QPainterPath& shape, const QColor& color, double radius, QPointF offset, double scale = 1.0,
                    bool cutOut = false, double clipGrow = -1);

@@ -58,11 +58,11 @@ void KivBakedShadow::attach(QWidget* widget, std::function<QPainterPath(QSizeF)>
 
 bool KivCard::oldRendering() { return Environment::equals(cardModeVariable, QStringLiteral("old")); }
 
-KivCard::KivCard(const KivCardSpec& spec, QWidget* content, QWidget* parent) : QWidget(parent), m_spec(spec)
+KivCard::KivCard(const KivCardOptions& options, QWidget* content, QWidget* parent) : QWidget(parent), m_options(options)
 {
     setAttribute(Qt::WA_Hover);
     m_layout = new QVBoxLayout(this);
-    const int pad = int(std::lround(spec.padding));
+    const int pad = int(std::lround(options.padding));
     m_layout->setContentsMargins(pad, pad, pad, pad);
     m_layout->setSpacing(0);
     if (content)
@@ -80,15 +80,15 @@ KivCard::KivCard(const KivCardSpec& spec, QWidget* content, QWidget* parent) : Q
     const double reach = KivBlur::shadowReach(22) + 14;
     KivSurfaceEffect::of(this)->setLayer(KivSurfaceSlot::card,
                                          {[this](QPainter& p, const QRectF&) { paintShadow(p); }, {}, QMarginsF(reach, reach, reach, reach + 12)});
-    if (spec.pulseColor) {
+    if (options.pulseColor) {
         BorderGlow glow;
-        glow.color = *spec.pulseColor;
-        glow.cornerRadius = spec.cornerRadius;
+        glow.color = *options.pulseColor;
+        glow.cornerRadius = options.cornerRadius;
         glow.permissionStyle = true;
         glow.attach(this);
     }
     KivPressTracker::watch(this, [this](bool pressed) {
-        const bool wanted = pressed && m_spec.interactive;
+        const bool wanted = pressed && m_options.interactive;
         if (wanted == m_pressed)
             return;
         m_pressed = wanted;
@@ -110,7 +110,7 @@ void KivCard::setContent(QWidget* content)
     }
 }
 
-QPainterPath KivCard::shape() const { return rounded(QRectF(rect()), m_spec.cornerRadius); }
+QPainterPath KivCard::shape() const { return rounded(QRectF(rect()), m_options.cornerRadius); }
 
 bool KivCard::event(QEvent* event)
 {
@@ -123,7 +123,7 @@ bool KivCard::event(QEvent* event)
 
 double KivCard::targetScale() const
 {
-    if (m_pressed && m_spec.interactive)
+    if (m_pressed && m_options.interactive)
         return 0.985;
     return hoverActive() ? 1.012 : 1;
 }
@@ -155,8 +155,8 @@ void KivCard::paintShadow(QPainter& p)
         return;
     }
     if (m_restShadow.isNull()) {
-        m_restShadow = KivPlatterShadow{m_spec.cornerRadius, false, m_spec.smallShadow}.render(size(), dpr);
-        m_liftShadow = KivPlatterShadow{m_spec.cornerRadius, true, m_spec.smallShadow}.render(size(), dpr);
+        m_restShadow = KivPlatterShadow{m_options.cornerRadius, false, m_options.smallShadow}.render(size(), dpr);
+        m_liftShadow = KivPlatterShadow{m_options.cornerRadius, true, m_options.smallShadow}.render(size(), dpr);
     }
     // Both shadows are baked once; hover cross-fades between them.
     const double a = m_active.value();
@@ -179,14 +179,14 @@ void KivCard::paintEvent(QPaintEvent*)
     const double h = m_hover.value(), a = m_active.value();
     if (oldRendering()) {
         p.fillPath(s, KivTheme::black(0.58));
-        p.fillPath(s, KivTheme::withOpacity(m_spec.tint, kivMix(0.14, 0.19, h)));
+        p.fillPath(s, KivTheme::withOpacity(m_options.tint, kivMix(0.14, 0.19, h)));
     } else {
         p.fillPath(s, KivTheme::black(0.48));
         p.fillPath(s, KivTheme::white(0.02));
-        p.fillPath(s, KivTheme::withOpacity(m_spec.tint, kivMix(0.12, 0.17, h)));
+        p.fillPath(s, KivTheme::withOpacity(m_options.tint, kivMix(0.12, 0.17, h)));
     }
-    const QColor edge = kivMix(KivTheme::withOpacity(m_spec.tint, 0.55), KivTheme::blueEdge, a);
-    p.strokePath(rounded(QRectF(rect()).adjusted(1, 1, -1, -1), m_spec.cornerRadius - 1), QPen(edge, 2));
+    const QColor edge = kivMix(KivTheme::withOpacity(m_options.tint, 0.55), KivTheme::blueEdge, a);
+    p.strokePath(rounded(QRectF(rect()).adjusted(1, 1, -1, -1), m_options.cornerRadius - 1), QPen(edge, 2));
 }
 
 KivToggle::KivToggle(bool isOn, std::optional<QString> explanation, std::function<void(bool)> onToggle, QWidget* parent)

@@ -16,7 +16,7 @@ class QVBoxLayout;
 
 namespace quavelin {
 
-struct KivCardSpec {
+struct KivCardOptions {
     QColor tint = QColor(59, 130, 246);
     bool interactive = false;
     double padding = 15;
@@ -66,18 +66,18 @@ class KivCard : public QWidget {
 public:
     static constexpr const char* cardModeVariable = "QUAVELIN_PREVIEW_CARD_MODE";
 
-    explicit KivCard(const KivCardSpec& spec, QWidget* content = nullptr, QWidget* parent = nullptr);
+    explicit KivCard(const KivCardOptions& options, QWidget* content = nullptr, QWidget* parent = nullptr);
 
     void setContent(QWidget* content);
     QWidget* content() const { return m_content; }
-    const KivCardSpec& spec() const { return m_spec; }
+    const KivCardOptions& options() const { return m_options; }
     bool isHovering() const { return m_hovering; }
     bool isPressed() const { return m_pressed; }
-    bool hoverActive() const { return m_hovering && m_spec.interactive; }
+    bool hoverActive() const { return m_hovering && m_options.interactive; }
     double scale() const { return m_scale.value(); }
     // The older, darker rendering, chosen by the preview switch when drawn.
     static bool oldRendering();
-    KivSheen sheen() const { return kivSheen(m_spec.cornerRadius, 0.2, 1.35); }
+    KivSheen sheen() const { return kivSheen(m_options.cornerRadius, 0.2, 1.35); }
     QPainterPath shape() const;
 
 protected:
@@ -90,7 +90,7 @@ private:
     double targetScale() const;
     void paintShadow(QPainter& p);
 
-    KivCardSpec m_spec;
+    KivCardOptions m_options;
     QVBoxLayout* m_layout;
     QWidget* m_content = nullptr;
     bool m_hovering = false;

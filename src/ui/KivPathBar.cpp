@@ -5,6 +5,7 @@
 #include "ui/KivTheme.h"
 #include "ui/SFSymbol.h"
 
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -14,11 +15,26 @@
 
 namespace quavelin {
 
+namespace {
+
+// The current level reads as a heading to assistive technology.
+QAccessibleInterface* headingFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("quavelin::KivPathCurrentLabel") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Heading);
+    return nullptr;
+}
+
+} // namespace
+
 KivPathCurrentLabel::KivPathCurrentLabel(const QString& title, QWidget* parent) : QWidget(parent), m_title(title)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(headingFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
     setAccessibleName(title);
-    // A header for assistive technology.
-    setAccessibleDescription(QStringLiteral("heading"));
     setFixedSize(sizeHint());
 }
 
@@ -54,17 +70,17 @@ KivPathBar::KivPathBar(const QString& backTitle, const QString& backHelp, std::f
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(8);
-    KivPillButtonSpec spec;
-    spec.title = backTitle;
-    spec.icon = QStringLiteral("arrow.left");
-    spec.fill = KivTheme::withOpacity(KivTheme::blue, 0.24);
-    spec.edge = KivTheme::blueEdge;
-    spec.fontSize = 10;
-    spec.horizontalPadding = 12;
-    spec.height = 29;
-    spec.hoverScale = 1.035;
-    spec.explanation = backHelp;
-    m_back = new KivPillButton(spec, std::move(back), this);
+    KivPillButtonOptions options;
+    options.title = backTitle;
+    options.icon = QStringLiteral("arrow.left");
+    options.fill = KivTheme::withOpacity(KivTheme::blue, 0.24);
+    options.edge = KivTheme::blueEdge;
+    options.fontSize = 10;
+    options.horizontalPadding = 12;
+    options.height = 29;
+    options.hoverScale = 1.035;
+    options.explanation = backHelp;
+    m_back = new KivPillButton(options, std::move(back), this);
     row->addWidget(m_back, 0, Qt::AlignVCenter);
     m_trail = new KivScrollingTrail(false, 33, this);
     row->addWidget(m_trail, 1, Qt::AlignVCenter);
@@ -86,16 +102,16 @@ void KivPathBar::setLevels(std::vector<KivPathLevel> levels)
         items << chevron;
         const bool last = i + 1 == m_levels.size();
         if (level.action && !last) {
-            KivPillButtonSpec spec;
-            spec.title = level.title;
-            spec.fill = KivTheme::white(0.08);
-            spec.edge = KivTheme::white(0.3);
-            spec.fontSize = 10;
-            spec.horizontalPadding = 13;
-            spec.height = 29;
-            spec.hoverScale = 1.035;
-            spec.explanation = QStringLiteral("Go back to ") + level.title + QStringLiteral(".");
-            items << new KivPillButton(spec, level.action);
+            KivPillButtonOptions options;
+            options.title = level.title;
+            options.fill = KivTheme::white(0.08);
+            options.edge = KivTheme::white(0.3);
+            options.fontSize = 10;
+            options.horizontalPadding = 13;
+            options.height = 29;
+            options.hoverScale = 1.035;
+            options.explanation = QStringLiteral("Go back to ") + level.title + QStringLiteral(".");
+            items << new KivPillButton(options, level.action);
         } else {
             items << new KivPathCurrentLabel(level.title);
         }

@@ -51,29 +51,29 @@ void KivMacSwitchGlyph::paint(QPainter& p, const QPointF& topLeft) const
     p.restore();
 }
 
-KivPillButton::KivPillButton(const KivPillButtonSpec& spec, std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent), m_spec(spec), m_action(std::move(action))
+KivPillButton::KivPillButton(const KivPillButtonOptions& options, std::function<void()> action, QWidget* parent)
+    : QAbstractButton(parent), m_options(options), m_action(std::move(action))
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
-    m_press = KivPressStyle::apply(this, true, spec.silent);
-    m_hover = KivHoverFeedback::apply(this, hoverScaleFor(spec), 1, KivHaptics::Level::click);
+    m_press = KivPressStyle::apply(this, true, options.silent);
+    m_hover = KivHoverFeedback::apply(this, hoverScaleFor(options), 1, KivHaptics::Level::click);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_action)
             m_action();
     });
-    applySpec();
+    applyOptions();
 }
 
-void KivPillButton::setSpec(const KivPillButtonSpec& spec)
+void KivPillButton::setOptions(const KivPillButtonOptions& options)
 {
-    m_spec = spec;
-    applySpec();
+    m_options = options;
+    applyOptions();
 }
 
-void KivPillButton::applySpec()
+void KivPillButton::applyOptions()
 {
-    const auto& s = m_spec;
+    const auto& s = m_options;
     setText(s.title);
     setAccessibleName(s.title);
     m_press->setSilent(s.silent);
@@ -106,7 +106,7 @@ void KivPillButton::applySpec()
     update();
 }
 
-double KivPillButton::contentWidth(const KivPillButtonSpec& s)
+double KivPillButton::contentWidth(const KivPillButtonOptions& s)
 {
     double glyph = 0;
     if (s.switchGlyph)
@@ -118,7 +118,7 @@ double KivPillButton::contentWidth(const KivPillButtonSpec& s)
     return glyph + gap + title;
 }
 
-double KivPillButton::capsuleWidth(const KivPillButtonSpec& s, double outerWidth)
+double KivPillButton::capsuleWidth(const KivPillButtonOptions& s, double outerWidth)
 {
     if (s.title.isEmpty())
         return s.height;
@@ -129,7 +129,7 @@ double KivPillButton::capsuleWidth(const KivPillButtonSpec& s, double outerWidth
     return contentWidth(s) + 2 * s.horizontalPadding;
 }
 
-double KivPillButton::hoverScaleFor(const KivPillButtonSpec& s)
+double KivPillButton::hoverScaleFor(const KivPillButtonOptions& s)
 {
     if (s.stretches)
         return std::min(1.02, s.hoverScale);
@@ -140,7 +140,7 @@ double KivPillButton::hoverScaleFor(const KivPillButtonSpec& s)
 
 QSize KivPillButton::sizeHint() const
 {
-    const auto& s = m_spec;
+    const auto& s = m_options;
     double w;
     if (s.width)
         w = *s.width;
@@ -153,22 +153,22 @@ QSize KivPillButton::sizeHint() const
 
 QSize KivPillButton::minimumSizeHint() const
 {
-    if (m_spec.stretches)
-        return {int(std::ceil(m_spec.height + 2 * stretchPadding)), int(std::ceil(m_spec.height))};
+    if (m_options.stretches)
+        return {int(std::ceil(m_options.height + 2 * stretchPadding)), int(std::ceil(m_options.height))};
     return sizeHint();
 }
 
 QRectF KivPillButton::capsuleRect() const
 {
-    const double cw = capsuleWidth(m_spec, width());
-    return {(width() - cw) / 2, (height() - m_spec.height) / 2, cw, m_spec.height};
+    const double cw = capsuleWidth(m_options, width());
+    return {(width() - cw) / 2, (height() - m_options.height) / 2, cw, m_options.height};
 }
 
 bool KivPillButton::hitButton(const QPoint& pos) const { return capsulePath(capsuleRect()).contains(QPointF(pos) + QPointF(0.5, 0.5)); }
 
 void KivPillButton::paintEvent(QPaintEvent*)
 {
-    const auto& s = m_spec;
+    const auto& s = m_options;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF cap = capsuleRect();

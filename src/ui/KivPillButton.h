@@ -15,7 +15,7 @@ class KivHoverHelp;
 class KivPressStyle;
 
 // What a pill button shows and how it behaves.
-struct KivPillButtonSpec {
+struct KivPillButtonOptions {
     QString title{};                   // shown verbatim; may be empty (a circle)
     std::optional<QString> icon{};     // symbol before the title
     QColor fill{};
@@ -46,18 +46,18 @@ struct KivMacSwitchGlyph {
 class KivPillButton : public QAbstractButton {
     Q_OBJECT
 public:
-    KivPillButton(const KivPillButtonSpec& spec, std::function<void()> action, QWidget* parent = nullptr);
+    KivPillButton(const KivPillButtonOptions& options, std::function<void()> action, QWidget* parent = nullptr);
 
-    const KivPillButtonSpec& spec() const { return m_spec; }
-    void setSpec(const KivPillButtonSpec& spec);
+    const KivPillButtonOptions& options() const { return m_options; }
+    void setOptions(const KivPillButtonOptions& options);
     void setAction(std::function<void()> action) { m_action = std::move(action); }
 
     // The scale the pill grows to when hovered: never past its outer width.
-    static double hoverScaleFor(const KivPillButtonSpec& spec);
+    static double hoverScaleFor(const KivPillButtonOptions& options);
     // The capsule's width inside an outer width (the widget's).
-    static double capsuleWidth(const KivPillButtonSpec& spec, double outerWidth);
+    static double capsuleWidth(const KivPillButtonOptions& options, double outerWidth);
     // The natural width of the content row (glyph, spacing, title).
-    static double contentWidth(const KivPillButtonSpec& spec);
+    static double contentWidth(const KivPillButtonOptions& options);
     QRectF capsuleRect() const;
     KivSheen sheen() const { return kivSheen(999, 0.37, 1.4); }
 
@@ -69,9 +69,9 @@ protected:
     bool hitButton(const QPoint& pos) const override;
 
 private:
-    void applySpec();
+    void applyOptions();
 
-    KivPillButtonSpec m_spec;
+    KivPillButtonOptions m_options;
     std::function<void()> m_action;
     KivPressStyle* m_press = nullptr;
     KivHoverFeedback* m_hover = nullptr;

@@ -9,6 +9,7 @@
 #include "ui/KivTheme.h"
 #include "ui/SFSymbol.h"
 
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -267,6 +268,28 @@ const std::vector<KivPillSegment>& KivMiniSwitch::segmentsList()
 
 namespace {
 
+// Reads as its title with the value "On" or "Off".
+class SwitchAccessible final : public QAccessibleWidget {
+public:
+    explicit SwitchAccessible(KivMiniSwitch* sw) : QAccessibleWidget(sw, QAccessible::Button), m_switch(sw) {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return m_switch->isOn() ? QStringLiteral("On") : QStringLiteral("Off");
+        return QAccessibleWidget::text(t);
+    }
+
+private:
+    KivMiniSwitch* m_switch;
+};
+
+QAccessibleInterface* switchFactory(const QString&, QObject* object)
+{
+    if (auto* sw = qobject_cast<KivMiniSwitch*>(object))
+        return new SwitchAccessible(sw);
+    return nullptr;
+}
+
 std::optional<UISound> switchCue(const QString& id) { return id == QLatin1String("on") ? UISound::toggleOn : UISound::toggleOff; }
 
 } // namespace
@@ -284,15 +307,18 @@ KivMiniSwitch::KivMiniSwitch(std::vector<KivPillSegment> segments, bool isOn, do
 {
     setFixedWidth(int(std::ceil(width)));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    static const bool installed = [] {
+        QAccessible::installFactory(switchFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
     setAccessibleName(title);
-    setAccessibleDescription(isOn ? QStringLiteral("On") : QStringLiteral("Off"));
     setAction([this](const QString& id) { choose(id); });
 }
 
 void KivMiniSwitch::setOn(bool on)
 {
     m_on = on;
-    setAccessibleDescription(on ? QStringLiteral("On") : QStringLiteral("Off"));
     setSelectedID(on ? QStringLiteral("on") : QStringLiteral("off"));
 }
 

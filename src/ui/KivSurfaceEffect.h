@@ -15,7 +15,7 @@ class QWidget;
 
 namespace quavelin {
 
-// Who asked for a part of a widget's surface effect.
+// The owners of a widget's surface effect, each with its own slot.
 enum class KivSurfaceSlot { shadow, press, hover, platter, card, control, glow, highlight };
 
 // The one graphics effect of a kit widget. It lets feedback and decoration

@@ -14,10 +14,10 @@ using namespace quavelin::test;
 
 class KivCardTest : public KitTest {
 protected:
-    KivCard* makeCard(QWidget& root, KivCardSpec spec)
+    KivCard* makeCard(QWidget& root, KivCardOptions options)
     {
         root.resize(400, 260);
-        auto* card = new KivCard(spec, nullptr, &root);
+        auto* card = new KivCard(options, nullptr, &root);
         card->setGeometry(80, 60, 240, 140);
         root.show();
         return card;

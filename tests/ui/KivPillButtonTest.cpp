@@ -9,6 +9,7 @@
 #include "ui/KivTheme.h"
 #include "ui/SFSymbol.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 
 using namespace quavelin;
@@ -16,9 +17,9 @@ using namespace quavelin::test;
 
 namespace {
 
-KivPillButtonSpec pill(QString title, std::optional<double> width = std::nullopt, bool stretches = false)
+KivPillButtonOptions pill(QString title, std::optional<double> width = std::nullopt, bool stretches = false)
 {
-    KivPillButtonSpec s;
+    KivPillButtonOptions s;
     s.title = std::move(title);
     s.fill = KivTheme::blue;
     s.edge = KivTheme::blueEdge;
@@ -39,7 +40,7 @@ TEST_F(KivPillButtonTest, widthAndHoverScaleFollowTheSizingRules)
 {
     struct Case {
         const char* what;
-        KivPillButtonSpec spec;
+        KivPillButtonOptions options;
         double outer;
         double capsule;
         double hover;
@@ -56,8 +57,8 @@ TEST_F(KivPillButtonTest, widthAndHoverScaleFollowTheSizingRules)
         {"empty title in a fixed width", emptyWide, 300, 30, 300.0 / 290.0},
     };
     for (const Case& c : cases) {
-        EXPECT_DOUBLE_EQ(KivPillButton::capsuleWidth(c.spec, c.outer), c.capsule) << c.what;
-        EXPECT_NEAR(KivPillButton::hoverScaleFor(c.spec), c.hover, 1e-9) << c.what;
+        EXPECT_DOUBLE_EQ(KivPillButton::capsuleWidth(c.options, c.outer), c.capsule) << c.what;
+        EXPECT_NEAR(KivPillButton::hoverScaleFor(c.options), c.hover, 1e-9) << c.what;
     }
     auto capped = pill(QStringLiteral("Save"), 300.0);
     capped.hoverScale = 1.01;
@@ -80,10 +81,10 @@ TEST_F(KivPillButtonTest, drawsItsCapsuleAndSwitchGlyphInsteadOfTheIcon)
 {
     QWidget root;
     root.resize(300, 60);
-    auto spec = pill(QStringLiteral("Wi-Fi"));
-    spec.icon = QStringLiteral("wifi");
-    spec.switchGlyph = false;
-    auto* button = new KivPillButton(spec, {}, &root);
+    auto options = pill(QStringLiteral("Wi-Fi"));
+    options.icon = QStringLiteral("wifi");
+    options.switchGlyph = false;
+    auto* button = new KivPillButton(options, {}, &root);
     button->move(20, 15);
     root.show();
     const QImage img = render(root, KivTheme::bg0);
@@ -100,9 +101,9 @@ TEST_F(KivPillButtonTest, hoverHapticIsStrongestForTheRedFill)
     for (const bool red : {true, false}) {
         haptics->performed.clear();
         queue->advance(1);
-        auto spec = pill(QStringLiteral("Delete"));
-        spec.fill = red ? KivTheme::red : KivTheme::orange;
-        KivPillButton button(spec, {});
+        auto options = pill(QStringLiteral("Delete"));
+        options.fill = red ? KivTheme::red : KivTheme::orange;
+        KivPillButton button(options, {});
         button.show();
         sendEnter(&button, {5, 5});
         queue->advance(0.1);
@@ -116,10 +117,10 @@ TEST_F(KivPillButtonTest, pressClicksTwiceUnlessSilentAndClickRunsTheAction)
 {
     for (const bool silent : {false, true}) {
         cues.clear();
-        auto spec = pill(QStringLiteral("Go"));
-        spec.silent = silent;
+        auto options = pill(QStringLiteral("Go"));
+        options.silent = silent;
         int runs = 0;
-        KivPillButton button(spec, [&] { ++runs; });
+        KivPillButton button(options, [&] { ++runs; });
         button.show();
         const QPointF mid(button.width() / 2.0, 15);
         sendMouse(&button, QEvent::MouseButtonPress, mid);
@@ -139,9 +140,9 @@ TEST_F(KivPillButtonTest, pressClicksTwiceUnlessSilentAndClickRunsTheAction)
 
 TEST_F(KivPillButtonTest, pulseRingsThePillWithABeacon)
 {
-    auto spec = pill(QStringLiteral("Allow"), 300.0);
-    spec.pulse = KivTheme::orangeLight;
-    KivPillButton button(spec, {});
+    auto options = pill(QStringLiteral("Allow"), 300.0);
+    options.pulse = KivTheme::orangeLight;
+    KivPillButton button(options, {});
     button.show();
     BorderGlowView* glow = BorderGlow::find(&button);
     ASSERT_TRUE(glow);
@@ -149,8 +150,8 @@ TEST_F(KivPillButtonTest, pulseRingsThePillWithABeacon)
     EXPECT_EQ(glow->border().strokeColor, KivTheme::orangeLight);
     // Around the 290-point capsule, 3 pt outside it.
     EXPECT_EQ(*glow->outline(), QRectF(5 - 3, -3, 296, 36));
-    spec.pulse.reset();
-    button.setSpec(spec);
+    options.pulse.reset();
+    button.setOptions(options);
     EXPECT_FALSE(BorderGlow::find(&button));
 }
 
@@ -222,7 +223,8 @@ TEST_F(KivSegmentedPillTest, miniSwitchChangesOnlyWhenTheStateDiffers)
     toggle.show();
     EXPECT_EQ(toggle.size(), QSize(78, 24));
     EXPECT_EQ(toggle.accessibleName(), QStringLiteral("Sounds"));
-    EXPECT_EQ(toggle.accessibleDescription(), QStringLiteral("Off"));
+    auto value = [&] { return QAccessible::queryAccessibleInterface(&toggle)->text(QAccessible::Value); };
+    EXPECT_EQ(value(), QStringLiteral("Off"));
     std::vector<bool> changes;
     QObject::connect(&toggle, &KivMiniSwitch::toggled, [&](bool on) { changes.push_back(on); });
 
@@ -238,7 +240,7 @@ TEST_F(KivSegmentedPillTest, miniSwitchChangesOnlyWhenTheStateDiffers)
     EXPECT_EQ(toggle.selectedID(), QStringLiteral("on"));
     EXPECT_EQ(haptics->patterns(), std::vector<HapticPattern>{HapticPattern::levelChange}); // a click
     EXPECT_EQ(cues.back(), UISound::toggleOn);
-    EXPECT_EQ(toggle.accessibleDescription(), QStringLiteral("On"));
+    EXPECT_EQ(value(), QStringLiteral("On"));
 
     KivMiniSwitch wide(true, false, QStringLiteral("x"));
     EXPECT_EQ(wide.size(), QSize(104, 30));
@@ -272,7 +274,7 @@ protected:
             if (auto* s = qobject_cast<KivSymbolView*>(o))
                 out << (s->name() == QLatin1String("chevron.right") ? QStringLiteral(">") : QStringLiteral("?"));
             else if (auto* p = qobject_cast<KivPillButton*>(o))
-                out << QStringLiteral("pill:") + p->spec().title;
+                out << QStringLiteral("pill:") + p->options().title;
             else if (auto* l = qobject_cast<KivPathCurrentLabel*>(o))
                 out << QStringLiteral("label:") + l->title();
         }
@@ -286,7 +288,7 @@ TEST_F(KivPathBarTest, levelsWithActionsArePillsAndTheRestAreLabels)
     KivPathBar one(QStringLiteral("Back"), QStringLiteral("Go back."), go, {{QStringLiteral("Home"), go}});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(kinds(one), (QStringList{QStringLiteral(">"), QStringLiteral("label:Home")}));
-    EXPECT_EQ(one.backButton()->spec().icon, QStringLiteral("arrow.left"));
+    EXPECT_EQ(one.backButton()->options().icon, QStringLiteral("arrow.left"));
     EXPECT_EQ(one.height(), 36);
 
     KivPathBar three(QStringLiteral("Back"), QStringLiteral("Go back."), go,
@@ -296,5 +298,17 @@ TEST_F(KivPathBarTest, levelsWithActionsArePillsAndTheRestAreLabels)
     EXPECT_EQ(three.trail()->lastID(), QStringLiteral("Drives/Macintosh HD/Users"));
     auto* back = three.trail()->row()->findChild<KivPillButton*>();
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->spec().explanation, QStringLiteral("Go back to Drives."));
+    EXPECT_EQ(back->options().explanation, QStringLiteral("Go back to Drives."));
+}
+
+#include <QAccessible>
+
+TEST_F(KivPathBarTest, currentLevelReadsAsAHeading)
+{
+    KivPathCurrentLabel label(QStringLiteral("Downloads"));
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&label);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->role(), QAccessible::Heading);
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Downloads"));
+    EXPECT_EQ(label.height(), 29);
 }

@@ -46,9 +46,9 @@ KivLabel* heading(const QString& text)
     return new KivLabel(text, KivTheme::font(11, QFont::Bold), KivTheme::white(0.55));
 }
 
-KivPillButtonSpec pill(const QString& title, const QColor& fill, const QColor& edge)
+KivPillButtonOptions pill(const QString& title, const QColor& fill, const QColor& edge)
 {
-    KivPillButtonSpec s;
+    KivPillButtonOptions s;
     s.title = title;
     s.fill = fill;
     s.edge = edge;
