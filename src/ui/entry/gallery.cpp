@@ -254,7 +254,11 @@ int main(int argc, char** argv)
                            14),
                     5);
     grid->addWidget(column({heading(QStringLiteral("SLIDERS, NOTE, PROGRESS")), indicators(), heading(QStringLiteral("CARDS")), cards()}, 14), 4);
-    grid->addWidget(column({heading(QStringLiteral("DIALOG")), dialog(&explained), heading(QStringLiteral("EXPANDING SECTION")), section()}, 14), 4);
+    grid->addWidget(column({heading(QStringLiteral("DIALOG")), dialog(&explained), heading(QStringLiteral("SEARCH FIELD")),
+                            new KivSearchField(QStringLiteral("Search apps"), QStringLiteral("invoice"), true),
+                            heading(QStringLiteral("EXPANDING SECTION")), section()},
+                           14),
+                    4);
 
     page.resize(1440, 900);
     page.show();
