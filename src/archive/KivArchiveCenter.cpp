@@ -4,11 +4,6 @@
 
 namespace quavelin {
 
-bool KivArchivePreference::boolValue(const QString& key, bool fallback)
-{
-    return UserDefaults::standard().boolOr(key, fallback);
-}
-
 KivArchiveCenter& KivArchiveCenter::shared()
 {
     static KivArchiveCenter* instance = new KivArchiveCenter();
