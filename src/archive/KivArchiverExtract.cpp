@@ -265,7 +265,7 @@ KivArchiveResult<void> KivArchiver::extractWithLibarchive(const QString& archive
     archive* a = reader->get();
     if (!a)
         return std::unexpected(KivArchiveError::failed(QStringLiteral("The archive couldn't be opened.")));
-    archive_read_support_format_all(a);
+    supportArchiveFormats(a);
     archive_read_support_filter_all(a);
     if (password)
         archive_read_add_passphrase(a, password->toUtf8().constData());

@@ -40,15 +40,19 @@ QString entryPath(archive_entry* e)
     return {};
 }
 
-// "Files: 3" and "Folders: 1" of the tool's test report.
+// The entries of the tool's test report: its "Files:" and "Folders:" totals,
+// which it prints only for more than one item, else its "T name" lines.
 int countFromReport(const QString& report)
 {
     int count = 0;
-    static const QRegularExpression line(QStringLiteral(R"(^(Files|Folders):\s*(\d+)\s*$)"), QRegularExpression::MultilineOption);
-    auto it = line.globalMatch(report);
+    static const QRegularExpression total(QStringLiteral(R"(^(Files|Folders):\s*(\d+)\s*$)"), QRegularExpression::MultilineOption);
+    auto it = total.globalMatch(report);
     while (it.hasNext())
         count += it.next().captured(2).toInt();
-    return count;
+    if (count > 0)
+        return count;
+    static const QRegularExpression tested(QStringLiteral(R"(^T )"), QRegularExpression::MultilineOption);
+    return int(report.count(tested));
 }
 
 } // namespace
@@ -62,6 +66,23 @@ ArchiveReader::~ArchiveReader()
 }
 
 QString ArchiveReader::pathOf(archive_entry* e) { return entryPath(e); }
+
+void supportArchiveFormats(archive* a)
+{
+    archive_read_support_format_7zip(a);
+    archive_read_support_format_ar(a);
+    archive_read_support_format_cab(a);
+    archive_read_support_format_cpio(a);
+    archive_read_support_format_empty(a);
+    archive_read_support_format_iso9660(a);
+    archive_read_support_format_lha(a);
+    archive_read_support_format_rar(a);
+    archive_read_support_format_rar5(a);
+    archive_read_support_format_tar(a);
+    archive_read_support_format_warc(a);
+    archive_read_support_format_xar(a);
+    archive_read_support_format_zip(a);
+}
 
 KivArchiveContainer archiveContainer(const QString& path)
 {
@@ -87,7 +108,7 @@ KivArchiveResult<QList<KivArchiver::Listing>> KivArchiver::list(const QString& a
     archive* a = reader.get();
     if (!a)
         return QList<Listing>{};
-    archive_read_support_format_all(a);
+    supportArchiveFormats(a);
     archive_read_support_filter_all(a);
     if (archive_read_open_filename(a, QFile::encodeName(archivePath).constData(), readBlock) != ARCHIVE_OK)
         return std::unexpected(cannotOpen(a));
@@ -124,7 +145,7 @@ bool KivArchiver::needsPassword(const QString& archivePath)
     if (piece)
         archive_read_support_format_zip_streamable(a);
     else
-        archive_read_support_format_all(a);
+        supportArchiveFormats(a);
     archive_read_support_filter_all(a);
     auto mentionsEncryption = [&] { return errorText(a).toLower().contains(QLatin1String("encrypt")); };
     if (archive_read_open_filename(a, QFile::encodeName(archivePath).constData(), readBlock) != ARCHIVE_OK)
@@ -159,7 +180,7 @@ KivArchiveResult<int> KivArchiver::test(const QString& archivePath, const std::o
     archive* a = reader.get();
     if (!a)
         return std::unexpected(KivArchiveError::failed(QStringLiteral("The archive couldn't be opened.")));
-    archive_read_support_format_all(a);
+    supportArchiveFormats(a);
     archive_read_support_filter_all(a);
     if (password)
         archive_read_add_passphrase(a, password->toUtf8().constData());
@@ -197,7 +218,7 @@ KivArchiveResult<int> testWithTool(const QString& archivePath, KivArchiveContain
         if (!tool)
             return std::unexpected(KivArchiveError::failed(
                 QStringLiteral("Checking a locked 7z archive needs the 7-Zip tool, which isn't on this computer.")));
-        auto report = KivArchiver::runProcessOutput(*tool, {QStringLiteral("t"), QStringLiteral("-bd"), QStringLiteral("--"), archivePath},
+        auto report = KivArchiver::runProcessOutput(*tool, {QStringLiteral("t"), QStringLiteral("-bd"), QStringLiteral("-bb1"), QStringLiteral("--"), archivePath},
                                                     std::nullopt, input, true, cancel, true);
         if (!report)
             return std::unexpected(toolReadError(report.error()));

@@ -27,6 +27,11 @@ private:
     archive* m_reader;
 };
 
+// Every archive format libarchive reads, except mtree: an mtree "archive" is
+// a text that names files on this computer, which would be read into the
+// result, and any line of plain text passes for one.
+void supportArchiveFormats(archive* reader);
+
 // The containers libarchive lists but cannot decrypt.
 enum class KivArchiveContainer { other, sevenZip, rar };
 KivArchiveContainer archiveContainer(const QString& path);

@@ -34,8 +34,8 @@ struct RawEntry {
     enum class Type { file, dir, symlink, hardlink, charDevice, fifo };
     QString path;
     Type type = Type::file;
-    QByteArray data;
-    QString target; // symlink or hard-link target
+    QByteArray data = {};
+    QString target = {}; // symlink or hard-link target
 };
 bool writeRawTar(const QString& output, const QList<RawEntry>& entries);
 // A ZIP made with libarchive, optionally with traditional encryption.
@@ -47,3 +47,8 @@ QString writeFakeTool(const QString& folder, const QString& name, const QString&
 bool userXattrsWork(const QString& folder);
 
 } // namespace quavelin::test
+
+#include <ostream>
+
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
