@@ -37,7 +37,10 @@ QString panelStyle()
         "QPushButton { background: rgb(52,56,62); border: 1px solid rgba(255,255,255,36); border-radius: 16px;"
         " padding: 6px 18px; min-height: 20px; }"
         "QPushButton#make { background: rgb(232,85,32); border-color: rgb(240,136,78); font-weight: 700; }"
-        "QPushButton:disabled { color: rgba(255,255,255,90); }");
+        "QPushButton:disabled { color: rgba(255,255,255,90); }"
+        "QComboBox:disabled, QLineEdit:disabled, QSpinBox:disabled { color: rgba(255,255,255,90); background: rgb(38,38,38); }"
+        "QCheckBox:disabled { color: rgba(255,255,255,90); }"
+        "QCheckBox::indicator:disabled { background: rgb(38,38,38); border-color: rgba(255,255,255,40); }");
 }
 
 void paintPanel(QWidget* w)
