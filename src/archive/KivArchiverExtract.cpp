@@ -306,6 +306,10 @@ KivArchiveResult<void> KivArchiver::extractWithLibarchive(const QString& archive
             if (!linkStaysInside(*components, t ? QString::fromUtf8(t) : QString()))
                 return std::unexpected(linkOutside(path));
         }
+        // A locked entry is never written without its password: some readers
+        // would hand back its still-encrypted bytes as the file.
+        if (archive_entry_is_encrypted(e) && !password)
+            return std::unexpected(KivArchiveError::needsPassword());
         const bool skip = components->isEmpty() || components->first() == QLatin1String("__MACOSX")
             || (leaveOutMacFiles && isMacClutter(components->last())) || type == AE_IFIFO || type == AE_IFSOCK;
         if (skip) {

@@ -170,3 +170,68 @@ bool userXattrsWork(const QString& folder)
 }
 
 } // namespace quavelin::test
+
+namespace quavelin::test {
+
+namespace {
+
+quint32 crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (char ch : bytes) {
+        crc ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void put16(QByteArray& b, quint16 v) { b.append(char(v & 0xff)).append(char(v >> 8)); }
+void put32(QByteArray& b, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.append(char((v >> (8 * i)) & 0xff));
+}
+
+// A block: its CRC (low 16 bits of CRC-32 over everything after the CRC field), then the rest.
+QByteArray block(const QByteArray& afterCrc)
+{
+    QByteArray out;
+    put16(out, quint16(crc32(afterCrc) & 0xffff));
+    return out + afterCrc;
+}
+
+} // namespace
+
+bool writeLockedRar(const QString& output, const QString& name, const QByteArray& data)
+{
+    QByteArray rar("Rar!\x1a\x07\x00", 7);
+    QByteArray main;
+    main.append(char(0x73));
+    put16(main, 0);
+    put16(main, 13);
+    put16(main, 0);
+    put32(main, 0);
+    rar += block(main);
+
+    const QByteArray fileName = name.toUtf8();
+    QByteArray file;
+    file.append(char(0x74));
+    put16(file, 0x8000 | 0x0004); // long block, locked with a password
+    put16(file, quint16(32 + fileName.size()));
+    put32(file, quint32(data.size()));
+    put32(file, quint32(data.size()));
+    file.append(char(3)); // Unix
+    put32(file, crc32(data));
+    put32(file, 0x5A210000);
+    file.append(char(29));
+    file.append(char(0x30)); // stored
+    put16(file, quint16(fileName.size()));
+    put32(file, 0100644);
+    file += fileName;
+    rar += block(file) + data;
+    rar += QByteArray("\xc4\x3d\x7b\x00\x40\x07\x00", 7);
+    return writeBytes(output, rar);
+}
+
+} // namespace quavelin::test

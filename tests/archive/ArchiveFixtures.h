@@ -52,3 +52,14 @@ bool userXattrsWork(const QString& folder);
 
 // Readable QStrings in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace quavelin::test {
+// A RAR 4 archive of one stored file, marked as locked with a password (its
+// data is not really encrypted: only the user's rar tools could read it).
+bool writeLockedRar(const QString& output, const QString& name, const QByteArray& data);
+} // namespace quavelin::test
+
+#include "archive/KivArchiveError.h"
+namespace quavelin {
+inline void PrintTo(const KivArchiveError& e, std::ostream* os) { *os << int(e.kind) << ": " << e.description().toStdString(); }
+}

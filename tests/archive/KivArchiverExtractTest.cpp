@@ -354,3 +354,30 @@ TEST_F(ArchiverExtract, cancellingLeavesNothingBehind)
     EXPECT_EQ(boxContents(), QStringList{QStringLiteral("c.zip")});
     EXPECT_TRUE(cacheLeftovers().isEmpty());
 }
+
+TEST_F(ArchiverExtract, lockedRarArchivesAreUnpackedWithTheUsersUnrar)
+{
+    const QString rar = box + QStringLiteral("/locked.rar");
+    ASSERT_TRUE(writeLockedRar(rar, QStringLiteral("secret.txt"), "not really encrypted"));
+    ASSERT_TRUE(KivArchiver::needsPassword(rar));
+    EXPECT_EQ(KivArchiver::extractOnWorker(rar, std::nullopt, options(), {}).error(), KivArchiveError::needsPassword());
+
+    auto missing = KivArchiver::extractOnWorker(rar, QStringLiteral("pw"), options(), {});
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_EQ(missing.error().message,
+              QStringLiteral("Opening a locked RAR archive needs WinRAR's unrar or rar tool, which isn't on this computer."));
+
+    // A stand-in unrar: "right" unpacks, anything else is a bad password (status 11).
+    writeFakeTool(tools, QStringLiteral("unrar"), QStringLiteral(R"(printf '%s\n' "$@" > ")") + home()
+                      + QStringLiteral(R"(/unrar-args"; read pw; for a; do dest=$a; done
+[ "$pw" = right ] || exit 11
+printf 'plain' > "${dest}secret.txt")"));
+    EXPECT_EQ(KivArchiver::extractOnWorker(rar, QStringLiteral("wrong"), options(), {}).error(), KivArchiveError::wrongPassword());
+    auto r = KivArchiver::extractOnWorker(rar, QStringLiteral("right"), options(), {});
+    ASSERT_TRUE(r.has_value()) << r.error().description().toStdString();
+    EXPECT_EQ(*r, box + QStringLiteral("/secret.txt"));
+    EXPECT_EQ(readBytes(*r), "plain");
+    const QString args = QString::fromUtf8(readBytes(home() + QStringLiteral("/unrar-args")));
+    EXPECT_TRUE(args.startsWith(QStringLiteral("x\n-idq\n-y\n-p\n--\n") + rar + QLatin1Char('\n'))) << args.toStdString();
+    EXPECT_FALSE(args.contains(QStringLiteral("right")));
+}
