@@ -45,7 +45,7 @@ QString mountTop(const QString& path)
     }
 }
 
-// A trash folder of the spec's shape: files/ and info/, made when missing.
+// A trash folder as the freedesktop.org Trash keeps it: files/ and info/, made when missing.
 bool prepareTrash(const QString& trash)
 {
     for (const QString& sub : {QString(), QStringLiteral("/files"), QStringLiteral("/info")}) {

@@ -194,11 +194,11 @@ TEST_F(ArchiverExtract, unknownOrDamagedFilesFailInsteadOfComingBackAsCopies)
     EXPECT_EQ(r.error().message, QStringLiteral("This file can't be opened: it's damaged, or it isn't an archive."));
 
     // A text that names files on this computer is no archive either; nothing of them is copied.
-    const QString spec = writeFile(QStringLiteral("box/spec.tar"), "#mtree\nstolen type=file contents=/etc/hostname\n");
-    r = KivArchiver::extractOnWorker(spec, std::nullopt, options(), {});
+    const QString listing = writeFile(QStringLiteral("box/listing.tar"), "#mtree\nstolen type=file contents=/etc/hostname\n");
+    r = KivArchiver::extractOnWorker(listing, std::nullopt, options(), {});
     ASSERT_FALSE(r.has_value());
     EXPECT_FALSE(QFileInfo::exists(box + QStringLiteral("/stolen")));
-    QFile::remove(spec);
+    QFile::remove(listing);
 
     const QString empty = writeFile(QStringLiteral("box/empty.zip"), "");
     r = KivArchiver::extractOnWorker(empty, std::nullopt, options(), {});
