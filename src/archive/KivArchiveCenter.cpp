@@ -1,5 +1,7 @@
 #include "archive/KivArchiveCenter.h"
 
+#include "ui/KivToastKind.h"
+
 #include "archive/KivArchivePasswords.h"
 #include "archive/KivArchiveShelfBridge.h"
 #include "archive/views/KivArchiveProgressCard.h"
@@ -55,11 +57,7 @@ QString withoutLastExtension(const QString& name)
 }
 
 // Toasts of the archive kind, behind the global and their own switch.
-bool archiveToastsAllowed()
-{
-    const UserDefaults& d = UserDefaults::standard();
-    return d.boolValue(QStringLiteral("quavelinToastsEnabled")) != false && d.boolValue(QStringLiteral("quavelinToasts_archive")) != false;
-}
+bool archiveToastsAllowed() { return KivToastKind::allows(KivToastKind::archive); }
 
 // Runs blocking work off the main thread and hands its value back there.
 template <class T>
@@ -324,7 +322,8 @@ void KivArchiveCenter::toast(bool success, const QString& title, const QString& 
     t.success = success;
     t.title = title;
     t.detail = detail;
-    t.reveal = reveal;
+    if (reveal)
+        t.reveal = QUrl::fromLocalFile(*reveal);
     t.kind = KivToastKind::archive;
     t.duration = 3;
     if (m_surroundings.showToast)

@@ -257,7 +257,7 @@ TEST_F(ArchiveCenter, aSuccessToastsRecordsAReceiptAndRevealsOnlyUnpackedResults
     EXPECT_TRUE(toasts[0].success);
     EXPECT_EQ(toasts[0].title, QStringLiteral("Archive made"));
     EXPECT_EQ(toasts[0].detail, QStringLiteral("Packed a.txt into Holiday.zip (ZIP, normal). The originals went to the Trash."));
-    EXPECT_EQ(toasts[0].reveal, QStringLiteral("/out/Holiday.zip"));
+    EXPECT_EQ(toasts[0].reveal, QUrl::fromLocalFile(QStringLiteral("/out/Holiday.zip")));
     EXPECT_EQ(toasts[0].kind, KivToastKind::archive);
     EXPECT_EQ(toasts[0].duration, 3);
     EXPECT_EQ(haptics, QList<bool>{true});
