@@ -3,13 +3,16 @@
 #include "platform/MainQueue.h"
 
 #include <map>
+#include <mutex>
 #include <vector>
 
 namespace quavelin {
 
 // A main queue whose clock only moves when a test advances it. Posted tasks
 // run at the current time, timers when the clock reaches them, in order of
-// due time and then of scheduling.
+// due time and then of scheduling. Work may be posted from any thread (as
+// background work hands its results back); it runs when the test turns the
+// clock on the test's thread.
 class ManualMainQueue final : public MainQueue {
 public:
     using MainQueue::after;
@@ -27,7 +30,11 @@ public:
     void runPending();
     // Moves the clock forward, running each task at its due time.
     void advance(double seconds);
-    size_t pendingCount() const { return m_tasks.size(); }
+    size_t pendingCount() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_tasks.size();
+    }
     // Due time of the earliest pending task, or a negative number.
     double nextDue() const;
 
@@ -42,6 +49,7 @@ private:
     Handle schedule(double due, double interval, Task task);
     bool runOneDueBy(double limit);
 
+    mutable std::recursive_mutex m_mutex;
     std::vector<Entry> m_tasks;
     double m_now = 0;
     quint64 m_order = 0;
