@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -24,6 +26,13 @@ public:
     std::optional<QString> subject;
     // Whether the done sentence also tells the size change.
     bool sizes = false;
+
+    // The only URL's file name, else the count, a space and the noun ("3 files").
+    static QString files(const QList<QUrl>& urls, const QString& noun);
+    // The bytes a file takes, or everything inside a folder, however deep; 0 when unreadable.
+    static qint64 byteSize(const QUrl& url);
+    // A byte count in decimal units the way file sizes are written: "Zero KB", "812 bytes", "12.4 MB".
+    static QString formatBytes(qint64 bytes);
 
 private:
     QString m_heading;

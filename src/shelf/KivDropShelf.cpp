@@ -7,11 +7,14 @@
 #include "shelf/KivDropConfirmDialog.h"
 #include "shelf/KivDropController.h"
 #include "shelf/KivDropFinder.h"
+#include "shelf/KivDropJobTask.h"
 #include "shelf/KivDropPanel.h"
 #include "shelf/KivDropPlacement.h"
 #include "shelf/KivDropProvenance.h"
 #include "shelf/KivDropReceiver.h"
 #include "shelf/views/KivDropShelfView.h"
+#include "ui/KivDropActionToast.h"
+#include "workflows/KivDropReceiptStore.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -202,6 +205,9 @@ void KivDropShelf::close(bool animated, bool keepForUndo)
         return;
     m_closing = true;
     m_emptyClose.cancel();
+    // The job ends through its own stop path; its title stays as it was.
+    if (m_jobTask)
+        m_jobTask->cancel();
     // 3: the snapshot before anything is torn down.
     std::optional<KivDropShelfSnapshot> kept;
     if (keepForUndo)
@@ -528,6 +534,85 @@ void KivDropShelf::showMoreMenu()
 {
     m_moreMenuOpen = true;
     emit changed();
+}
+
+void KivDropShelf::setMenuStartPage(std::optional<QString> page)
+{
+    m_menuStartPage = std::move(page);
+    emit changed();
+}
+
+void KivDropShelf::replaceFile(const QUuid& id, const QUrl& url)
+{
+    QList<KivDropItem> items = m_items;
+    for (KivDropItem& i : items) {
+        if (i.id != id)
+            continue;
+        const QString path = standardizedPath(url);
+        // Folders are kept with a trailing slash, as `add` keeps them.
+        const bool folder = QFileInfo(path).isDir() && path != QLatin1String("/");
+        i.content = KivDropItem::File{QUrl::fromLocalFile(folder ? path + QLatin1Char('/') : path)};
+        setItems(std::move(items));
+        scanDuplicates();
+        return;
+    }
+}
+
+// ---- Actions and jobs
+
+
+KivDropJobTask* KivDropShelf::jobTask() const { return m_jobTask; }
+
+void KivDropShelf::runJob(KivDropJobRequest request)
+{
+    if (m_job) {
+        flash(QString::fromUtf8(busyMessage));
+        return;
+    }
+    const qsizetype n = request.inputs.size();
+    const std::optional<double> fraction = n >= 2 ? std::optional(0.0) : std::nullopt;
+    setJob(KivDropJob{request.title, fraction});
+    QPointer<KivDropShelf> self(this);
+    KivDropActionToast::shared().showProgress(
+        request.title, KivDropJobStory::files(request.inputs, QStringLiteral("files")), fraction, window(),
+        [self] {
+            if (self)
+                self->cancelJob();
+        },
+        QString::fromUtf8(KivDropJobTask::cancelHelp), false);
+    auto* task = new KivDropJobTask(this, std::move(request));
+    m_jobTask = task;
+    task->start();
+}
+
+void KivDropShelf::cancelJob()
+{
+    if (!m_jobTask)
+        return;
+    m_jobTask->cancel();
+    if (m_job)
+        setJob(KivDropJob{QStringLiteral("Stopping…"), m_job->progress});
+}
+
+void KivDropShelf::jobDidEnd(KivDropJobTask* task)
+{
+    if (m_jobTask == task)
+        m_jobTask.clear();
+    setJob(std::nullopt);
+}
+
+std::function<void()> KivDropShelf::receiptOpener()
+{
+    if (UserDefaults::standard().boolValue(QString::fromLatin1(KivDropReceiptStore::enabledKey)) == false)
+        return {};
+    QPointer<KivDropShelf> self(this);
+    return [self] {
+        if (!self)
+            return;
+        self->setMenuStartPage(QStringLiteral("receipts"));
+        if (!self->isMoreMenuOpen())
+            self->showMoreMenu();
+    };
 }
 
 void KivDropShelf::copyToPasteboard()

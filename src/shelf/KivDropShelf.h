@@ -2,6 +2,7 @@
 
 #include "platform/MainQueue.h"
 #include "shelf/KivDropItem.h"
+#include "shelf/KivDropJob.h"
 #include "shelf/KivDropShelfSnapshot.h"
 
 #include <QHash>
@@ -21,13 +22,8 @@
 namespace quavelin {
 
 class KivDropController;
+class KivDropJobTask;
 class KivDropPanel;
-
-struct KivDropJob {
-    QString title;
-    std::optional<double> progress;
-    bool operator==(const KivDropJob&) const = default;
-};
 
 enum class KivDropDockEdge { left, right };
 
@@ -115,6 +111,19 @@ public:
     KivDropShelfSnapshot snapshot() const;
     void scheduleEmptyClose();
     void showMoreMenu();
+    void setMenuStartPage(std::optional<QString> page);
+    // Points the item at another file, keeping its id and time added.
+    void replaceFile(const QUuid& id, const QUrl& url);
+
+    // ---- Actions and jobs
+    static constexpr const char* busyMessage = "One action at a time. This shelf is still working.";
+    // Starts the shelf's one job; a shelf that is already working refuses.
+    void runJob(KivDropJobRequest request);
+    KivDropJobTask* jobTask() const;
+    // What the progress toast's stop button and the shelf's Cancel do.
+    void cancelJob();
+    // Opens the More menu on the receipts page; empty when receipts are off.
+    std::function<void()> receiptOpener();
 
 signals:
     void changed();
@@ -123,6 +132,8 @@ signals:
     void duplicatesChanged();
 
 private:
+    friend class KivDropJobTask;
+    void jobDidEnd(KivDropJobTask* task);
     void makeWindow(double scale);
     void setMessage(std::optional<QString> text);
     void setItems(QList<KivDropItem> items);
@@ -134,6 +145,7 @@ private:
     QSet<QUuid> m_selection;
     std::optional<QString> m_message;
     std::optional<KivDropJob> m_job;
+    QPointer<KivDropJobTask> m_jobTask;
     bool m_presented = false;
     bool m_showingItems = false;
     bool m_pinned = false;

@@ -111,6 +111,19 @@ void KivDropReceiptStore::record(const KivDropReceipt& receipt)
     prune();
 }
 
+bool KivDropReceiptStore::markUndone(const QUuid& id)
+{
+    for (KivDropReceipt& r : m_receipts) {
+        if (r.id != id)
+            continue;
+        r.outcome = KivDropReceipt::Outcome::undone;
+        emit receiptsChanged();
+        save();
+        return true;
+    }
+    return false;
+}
+
 void KivDropReceiptStore::prune()
 {
     const qint64 days = UserDefaults::standard().integerValue(QString::fromLatin1(daysKey)).value_or(7);

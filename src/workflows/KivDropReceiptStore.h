@@ -51,6 +51,8 @@ public:
 
     // Adds the receipt as the newest, then prunes and saves; nothing when receipts are off.
     void record(const KivDropReceipt& receipt);
+    // Marks a receipt whose work was taken back; false when it is no longer kept.
+    bool markUndone(const QUuid& id);
     void prune();
     void save();
 

@@ -89,3 +89,20 @@ TEST_F(ReceiptStore, anUnreadableFileStartsAnEmptyHistory)
     EXPECT_TRUE(store.receipts().isEmpty());
     EXPECT_EQ(contents(), "[]");
 }
+
+TEST_F(ReceiptStore, anUndoneReceiptIsMarkedAndSavedAsUndone)
+{
+    KivDropReceiptStore store(file());
+    const KivDropReceipt made = receipt(QStringLiteral("Size reduced"));
+    const KivDropReceipt other = receipt(QStringLiteral("Converted"));
+    store.record(made);
+    store.record(other);
+
+    EXPECT_TRUE(store.markUndone(made.id));
+    EXPECT_FALSE(store.markUndone(QUuid::createUuid()));
+
+    KivDropReceiptStore again(file());
+    ASSERT_EQ(again.receipts().size(), 2);
+    EXPECT_EQ(again.receipts()[1].outcome, KivDropReceipt::Outcome::undone);
+    EXPECT_EQ(again.receipts()[0].outcome, KivDropReceipt::Outcome::completed);
+}
