@@ -1,17 +1,9 @@
 #include "shelf/KivDropMediaFormat.h"
 
+#include "shelf/KivDropLauncher.h"
 #include "shelf/KivDropMP3.h"
 
-#include <QMutex>
-
 namespace quavelin {
-
-namespace {
-
-QMutex launcherMutex;
-KivDropMediaFormat::Launcher installedLauncher;
-
-} // namespace
 
 const QList<KivDropMediaFormat>& KivDropMediaFormat::allCases()
 {
@@ -98,21 +90,9 @@ KivDropSideOption KivDropMediaFormat::option(const QString& verb) const
     o.symbol = symbol();
     o.help = verb + QLatin1Char(' ') + title() + QStringLiteral(". ") + description();
     o.run = [format](KivDropShelf& shelf, const QList<KivDropItem::Content>& contents) {
-        Launcher launcher;
-        {
-            QMutexLocker lock(&launcherMutex);
-            launcher = installedLauncher;
-        }
-        if (launcher)
-            launcher(shelf, format, contents);
+        KivDropLauncher::runMediaExport(shelf, format, contents);
     };
     return o;
-}
-
-void KivDropMediaFormat::setLauncher(Launcher launcher)
-{
-    QMutexLocker lock(&launcherMutex);
-    installedLauncher = std::move(launcher);
 }
 
 } // namespace quavelin

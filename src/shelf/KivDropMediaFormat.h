@@ -19,9 +19,6 @@ class KivDropMediaFormat {
 public:
     enum Case { mp3, m4a, wav, flac, aiff, opus, mp4, mov, gif };
 
-    // Starts the media export of a format on a shelf's contents.
-    using Launcher = std::function<void(KivDropShelf&, KivDropMediaFormat, const QList<KivDropItem::Content>&)>;
-
     constexpr KivDropMediaFormat(Case c) : m_case(c) {}
     constexpr operator Case() const { return m_case; }
 
@@ -43,9 +40,6 @@ public:
 
     // The hover choice "<verb> <TITLE>. <description>" that runs the export.
     KivDropSideOption option(const QString& verb) const;
-
-    // The shelf's export launcher, installed by the action launchers.
-    static void setLauncher(Launcher launcher);
 
 private:
     Case m_case;
