@@ -4,16 +4,15 @@
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 
-#include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
+#include <QSet>
 
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,54 +21,94 @@ namespace quavelin {
 
 namespace {
 
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
+
 bool sameDevice(const QString& a, const QString& b)
 {
     struct stat sa {}, sb {};
-    return ::lstat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
-        && sa.st_dev == sb.st_dev;
+    return ::lstat(native(a).constData(), &sa) == 0 && ::stat(native(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev;
 }
 
 // The highest folder above the path that is still on the path's file system.
 QString mountTop(const QString& path)
 {
     struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::lstat(native(path).constData(), &st) != 0)
         return {};
     QString top = QFileInfo(path).absolutePath();
     for (;;) {
         const QString up = QFileInfo(top).absolutePath();
         struct stat su {};
-        if (up == top || ::stat(QFile::encodeName(up).constData(), &su) != 0 || su.st_dev != st.st_dev)
+        if (up == top || ::stat(native(up).constData(), &su) != 0 || su.st_dev != st.st_dev)
             return top;
         top = up;
     }
 }
 
-// A trash folder as the freedesktop.org Trash keeps it: files/ and info/, made when missing.
+// A folder of ours: a real folder (not a link to one) that this user owns.
+bool ownFolder(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(native(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
+}
+
+// A trash folder as the freedesktop.org Trash keeps it: files/ and info/,
+// made when missing. On a shared volume each of them must be our own folder,
+// so nobody can point our trash somewhere else with a link.
 bool prepareTrash(const QString& trash)
 {
     for (const QString& sub : {QString(), QStringLiteral("/files"), QStringLiteral("/info")}) {
-        const QByteArray p = QFile::encodeName(trash + sub);
-        if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST)
+        const QString p = trash + sub;
+        if (::mkdir(native(p).constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (!ownFolder(p))
             return false;
     }
     return true;
 }
 
-// Reserves a name by creating its .trashinfo exclusively, then moves the item.
-bool moveInto(const QString& trash, const QString& path, const QString& recordedPath)
+// The trash for an item outside the home's file system: $top/.Trash/$uid
+// when the administrator made a shared $top/.Trash (sticky, not a link),
+// else $top/.Trash-$uid.
+QString volumeTrash(const QString& top)
+{
+    const QString uid = QString::number(::getuid());
+    const QString shared = top + QStringLiteral("/.Trash");
+    struct stat st {};
+    if (::lstat(native(shared).constData(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
+        const QString mine = shared + QLatin1Char('/') + uid;
+        if (prepareTrash(mine))
+            return mine;
+    }
+    return top + QStringLiteral("/.Trash-") + uid;
+}
+
+QString trashError(int error)
+{
+    switch (error) {
+    case ENOENT: return QStringLiteral("The file doesn't exist anymore.");
+    case EACCES:
+    case EPERM:
+    case EROFS: return QStringLiteral("You don't have permission to move it to the Trash.");
+    default: return QStringLiteral("It couldn't be moved to the Trash.");
+    }
+}
+
+// Reserves a name by creating its .trashinfo exclusively, then moves the
+// item in under that name without ever replacing anything.
+std::expected<QString, QString> moveInto(const QString& trash, const QString& path, const QString& recordedPath)
 {
     if (!prepareTrash(trash))
-        return false;
+        return std::unexpected(QStringLiteral("The Trash on this drive can't be used."));
     const QString name = QFileInfo(path).fileName();
     for (int n = 1; n < 10000; ++n) {
         const QString leaf = n == 1 ? name : name + QLatin1Char('.') + QString::number(n);
         const QString info = trash + QStringLiteral("/info/") + leaf + QStringLiteral(".trashinfo");
-        const int fd = ::open(QFile::encodeName(info).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd = ::open(native(info).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            return false;
+            return std::unexpected(trashError(errno));
         }
         const QByteArray text = QByteArrayLiteral("[Trash Info]\nPath=") + QUrl::toPercentEncoding(recordedPath, "/")
             + QByteArrayLiteral("\nDeletionDate=")
@@ -77,14 +116,20 @@ bool moveInto(const QString& trash, const QString& path, const QString& recorded
         const bool wrote = ::write(fd, text.constData(), size_t(text.size())) == text.size();
         ::close(fd);
         const QString target = trash + QStringLiteral("/files/") + leaf;
-        if (!wrote || QFileInfo::exists(target)
-            || std::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0) {
+        if (!wrote) {
             QFile::remove(info);
-            return false;
+            return std::unexpected(trashError(EIO));
         }
-        return true;
+        const auto moved = FileMoves::move(path, target);
+        if (moved)
+            return target;
+        QFile::remove(info);
+        // A leftover without its record holds the name: try the next one.
+        if (moved.error() == FileMoves::Error::targetExists)
+            continue;
+        return std::unexpected(moved.error() == FileMoves::Error::sourceMissing ? trashError(ENOENT) : trashError(EACCES));
     }
-    return false;
+    return std::unexpected(trashError(EEXIST));
 }
 
 } // namespace
@@ -93,23 +138,94 @@ FileManager& FileManager::shared() { return Platform::current().service<FileMana
 
 std::unique_ptr<FileManager> FileManager::makeDefault() { return std::make_unique<LinuxFileManager>(); }
 
-bool LinuxFileManager::moveToTrash(const QString& path)
+LinuxFileManager::LinuxFileManager(std::optional<QDBusConnection> bus) : m_bus(std::move(bus)) {}
+
+std::expected<QString, QString> LinuxFileManager::trash(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
-        return false;
-    const QString absolute = info.absoluteFilePath();
+        return std::unexpected(trashError(ENOENT));
+    const QString absolute = QDir::cleanPath(info.absoluteFilePath());
     const QString home = Paths::dataHome() + QStringLiteral("/Trash");
     QDir().mkpath(Paths::dataHome());
+    if (absolute.startsWith(home + QLatin1Char('/')))
+        return std::unexpected(QStringLiteral("It is already in the Trash."));
     if (sameDevice(absolute, Paths::dataHome()))
         return moveInto(home, absolute, absolute);
     // Another file system keeps its own trash at its top, with paths relative to it.
     const QString top = mountTop(absolute);
     if (top.isEmpty())
-        return false;
-    const QString trash = top + QStringLiteral("/.Trash-") + QString::number(::getuid());
+        return std::unexpected(trashError(ENOENT));
     const QString relative = QDir(top).relativeFilePath(absolute);
-    return moveInto(trash, absolute, relative);
+    return moveInto(volumeTrash(top), absolute, relative);
+}
+
+QString LinuxFileManager::infoFileFor(const QString& trashed)
+{
+    const QFileInfo item(trashed);
+    const QDir files = item.dir();
+    if (files.dirName() != QLatin1String("files"))
+        return {};
+    return QFileInfo(files.absolutePath()).absolutePath() + QStringLiteral("/info/") + item.fileName() + QStringLiteral(".trashinfo");
+}
+
+std::expected<void, FileMoves::Error> LinuxFileManager::putBack(const QString& trashed, const QString& original)
+{
+    if (auto moved = FileMoves::move(trashed, original); !moved)
+        return moved;
+    if (const QString info = infoFileFor(trashed); !info.isEmpty())
+        QFile::remove(info);
+    return {};
+}
+
+void LinuxFileManager::showItemProperties(const QList<QUrl>& files, std::function<void(bool)> done)
+{
+    QStringList uris;
+    QList<QUrl> folders;
+    QSet<QString> seen;
+    for (const QUrl& url : files) {
+        if (!url.isLocalFile())
+            continue;
+        uris << url.toString(QUrl::FullyEncoded);
+        const QString folder = QFileInfo(QDir::cleanPath(url.toLocalFile())).path();
+        if (!seen.contains(folder)) {
+            seen.insert(folder);
+            folders << QUrl::fromLocalFile(folder);
+        }
+    }
+    auto report = [done](bool shown) {
+        if (done)
+            done(shown);
+    };
+    if (uris.isEmpty()) {
+        report(false);
+        return;
+    }
+    // Without a file manager that shows properties, the folders open instead.
+    auto openFolders = [folders, report] {
+        bool any = false;
+        for (const QUrl& f : folders)
+            any = Workspace::shared().open(f) || any;
+        report(any);
+    };
+    const QDBusConnection bus = m_bus.value_or(QDBusConnection::sessionBus());
+    if (!bus.isConnected()) {
+        openFolders();
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+                                                       QStringLiteral("/org/freedesktop/FileManager1"),
+                                                       QStringLiteral("org.freedesktop.FileManager1"),
+                                                       QStringLiteral("ShowItemProperties"));
+    call << uris << QString();
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [openFolders, report](QDBusPendingCallWatcher* w) {
+        if (w->isError())
+            openFolders();
+        else
+            report(true);
+        w->deleteLater();
+    });
 }
 
 } // namespace quavelin

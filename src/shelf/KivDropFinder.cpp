@@ -1,18 +1,17 @@
 #include "shelf/KivDropFinder.h"
 
+#include "platform/FileManager.h"
 #include "platform/MainQueue.h"
 #include "platform/Workspace.h"
-
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDir>
-#include <QFileInfo>
-#include <QSet>
 
 namespace quavelin {
 
 void KivDropFinder::reveal(const QList<QUrl>& urls, bool separately)
 {
+    if (urls.isEmpty())
+        return;
+    // The file manager raises the window it shows; there is no separate
+    // step that brings it to the front.
     if (!separately) {
         Workspace::shared().reveal(urls);
         return;
@@ -22,6 +21,11 @@ void KivDropFinder::reveal(const QList<QUrl>& urls, bool separately)
         const QUrl url = urls[i];
         MainQueue::shared().after(double(i) * 0.18, [url] { Workspace::shared().reveal({url}); });
     }
+}
+
+void KivDropFinder::showInfo(const QList<QUrl>& urls, std::function<void(bool)> done)
+{
+    FileManager::shared().showItemProperties(urls, std::move(done));
 }
 
 } // namespace quavelin

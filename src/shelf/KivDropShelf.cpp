@@ -12,6 +12,7 @@
 #include "shelf/KivDropPlacement.h"
 #include "shelf/KivDropProvenance.h"
 #include "shelf/KivDropReceiver.h"
+#include "shelf/KivDropTrash.h"
 #include "shelf/views/KivDropShelfView.h"
 #include "ui/KivDropActionToast.h"
 #include "workflows/KivDropReceiptStore.h"
@@ -560,6 +561,7 @@ void KivDropShelf::replaceFile(const QUuid& id, const QUrl& url)
 
 // ---- Actions and jobs
 
+void KivDropShelf::moveToTrash(const QList<QUrl>& urls) { KivDropTrash::moveToTrash(*this, urls); }
 
 KivDropJobTask* KivDropShelf::jobTask() const { return m_jobTask; }
 

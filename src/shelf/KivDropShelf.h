@@ -124,6 +124,7 @@ public:
     void cancelJob();
     // Opens the More menu on the receipts page; empty when receipts are off.
     std::function<void()> receiptOpener();
+    void moveToTrash(const QList<QUrl>& urls);
 
 signals:
     void changed();
