@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shelf/KivDropKind.h"
+#include "shelf/KivDropSideOption.h"
 
 #include <QList>
 #include <QString>
@@ -55,6 +56,9 @@ public:
     QString explanation() const;
     // Whether the action suits a selection of these kinds.
     bool accepts(const KivDropKinds& kinds) const;
+    // The hover choices of the action for these contents; none when the
+    // action runs at once.
+    std::optional<QList<KivDropSideOption>> sideOptions(const QList<KivDropItem::Content>& contents) const;
 
     // The buttons beside the shelf square for the kinds being dragged
     // (the empty set when nothing is dragged).

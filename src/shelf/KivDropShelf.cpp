@@ -6,6 +6,7 @@
 #include "shelf/KivDropCache.h"
 #include "shelf/KivDropConfirmDialog.h"
 #include "shelf/KivDropController.h"
+#include "shelf/KivDropDispatch.h"
 #include "shelf/KivDropFinder.h"
 #include "shelf/KivDropJobTask.h"
 #include "shelf/KivDropPanel.h"
@@ -560,6 +561,11 @@ void KivDropShelf::replaceFile(const QUuid& id, const QUrl& url)
 }
 
 // ---- Actions and jobs
+
+void KivDropShelf::perform(KivDropAction action, const QList<KivDropItem::Content>& contents)
+{
+    KivDropDispatch::perform(*this, action, contents);
+}
 
 void KivDropShelf::moveToTrash(const QList<QUrl>& urls) { KivDropTrash::moveToTrash(*this, urls); }
 

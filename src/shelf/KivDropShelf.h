@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/MainQueue.h"
+#include "shelf/KivDropAction.h"
 #include "shelf/KivDropItem.h"
 #include "shelf/KivDropJob.h"
 #include "shelf/KivDropShelfSnapshot.h"
@@ -117,6 +118,8 @@ public:
 
     // ---- Actions and jobs
     static constexpr const char* busyMessage = "One action at a time. This shelf is still working.";
+    // Runs one action on contents (the selection, all items or a drop).
+    void perform(KivDropAction action, const QList<KivDropItem::Content>& contents);
     // Starts the shelf's one job; a shelf that is already working refuses.
     void runJob(KivDropJobRequest request);
     KivDropJobTask* jobTask() const;

@@ -1,0 +1,87 @@
+#include "shelf/KivDropArchiveRunners.h"
+
+#include "platform/MainQueue.h"
+#include "shelf/KivDropProcessor.h"
+#include "shelf/KivDropShelf.h"
+
+#include <QPointer>
+
+namespace quavelin {
+
+namespace {
+
+struct Installed {
+    KivDropArchiveRunners::Extract extract;
+    KivDropArchiveRunners::Quick quick;
+    KivDropArchiveRunners::Dialog dialog;
+};
+
+Installed& installed()
+{
+    static Installed runners;
+    return runners;
+}
+
+QList<QUrl> filesIn(const QList<KivDropItem::Content>& contents)
+{
+    QList<QUrl> files;
+    for (const KivDropItem::Content& c : contents)
+        if (const auto* f = std::get_if<KivDropItem::File>(&c))
+            files << f->url;
+    return files;
+}
+
+} // namespace
+
+void KivDropArchiveRunners::install(Extract extract, Quick quick, Dialog dialog)
+{
+    installed() = Installed{std::move(extract), std::move(quick), std::move(dialog)};
+}
+
+QString KivDropArchiveRunners::extractSentence(const QString& subject) { return QStringLiteral("Unpacked everything inside ") + subject; }
+
+void KivDropArchiveRunners::runExtract(KivDropShelf& shelf, const QList<QUrl>& archives)
+{
+    const QPointer<KivDropShelf> weak(&shelf);
+    MainQueue::shared().post([weak, archives] {
+        if (!weak)
+            return;
+        if (installed().extract) {
+            installed().extract(*weak, archives);
+            return;
+        }
+        KivDropJobStory story(QString::fromUtf8(extractHeading), &KivDropArchiveRunners::extractSentence);
+        weak->runJob(KivDropJobRequest{QString::fromUtf8(extractTitle), story, archives,
+                                       [](const QUrl& u, const KivDropProgress& p, const CancelToken& c) {
+                                           return KivDropProcessor::extractArchive(u, p, c);
+                                       }});
+    });
+}
+
+void KivDropArchiveRunners::quickArchive(KivDropShelf& shelf, Format format, const QList<KivDropItem::Content>& contents)
+{
+    const QList<QUrl> files = filesIn(contents);
+    if (files.isEmpty()) {
+        shelf.flash(QStringLiteral("Archives work with files."), 3.5);
+        return;
+    }
+    if (installed().quick)
+        installed().quick(shelf, format, files);
+    else
+        shelf.flash(QStringLiteral("Archives aren't available right now."), 3.5);
+}
+
+void KivDropArchiveRunners::showArchiveDialog(KivDropShelf& shelf, const QList<KivDropItem::Content>& contents, bool startLocked)
+{
+    const QList<QUrl> files = filesIn(contents);
+    if (files.isEmpty()) {
+        shelf.flash(QStringLiteral("Archives work with files."), 3.5);
+        return;
+    }
+    if (installed().dialog)
+        installed().dialog(shelf, files, startLocked);
+    else
+        shelf.flash(QStringLiteral("Archives aren't available right now."), 3.5);
+}
+
+} // namespace quavelin
