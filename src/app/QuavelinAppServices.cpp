@@ -1,5 +1,6 @@
 #include "app/QuavelinAppServices.h"
 
+#include "app/KivDropArchiveBridge.h"
 #include "app/KivLegacyIcon.h"
 #include "app/QuavelinAppDelegate.h"
 #include "archive/KivArchiveCenter.h"
@@ -166,6 +167,8 @@ std::unique_ptr<QuavelinAppServices> makeLiveAppServices(SystemMonitor& monitor,
 {
     // The shelf's switch saves the tool choices, which live with the main window.
     KivDropController::recordToolChoices = [] { TinkrelChoices::record(); };
+    // Shelves unpack and pack through the archive feature.
+    KivDropArchiveBridge::install();
     return std::make_unique<LiveAppServices>(monitor, audio, awake);
 }
 

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace quavelin {
+
+// Gives shelves the archive feature's doors: unpacking shelf archives as a
+// shelf job with the remembered extraction settings and passwords, quick
+// archives in a chosen format, and the archive dialog.
+struct KivDropArchiveBridge {
+    static void install();
+};
+
+} // namespace quavelin
