@@ -51,6 +51,8 @@ struct Case {
     bool sizes = false;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
 Case job(const char* what, std::function<KivDropLaunch(const Contents&)> plan, QStringList given, QStringList inputs, QString title,
          QString heading, QString did, bool sizes = false)
 {
