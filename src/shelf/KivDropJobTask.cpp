@@ -10,6 +10,7 @@
 #include "workflows/KivDropReceiptStore.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -63,7 +64,17 @@ struct ProgressRelay {
 
 } // namespace
 
-KivDropJobTask::KivDropJobTask(KivDropShelf* shelf, KivDropJobRequest request) : m_shelf(shelf), m_request(std::move(request)) {}
+KivDropJobTask::KivDropJobTask(KivDropShelf* shelf, KivDropJobRequest request) : m_shelf(shelf), m_request(std::move(request))
+{
+    // A job still running at quit stops first: its work must not outlive the
+    // services it uses, which go when the application ends.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            m_cancel.cancel();
+            if (m_worker.joinable())
+                m_worker.join();
+        });
+}
 
 KivDropJobTask::~KivDropJobTask() = default;
 
