@@ -294,10 +294,9 @@ void KivDrawnControls::paint(QPainter& painter)
         paint(painter, *it, pressScale(it->name), hoverProgress(it->name));
 }
 
-void KivDrawnControls::paint(QPainter& painter, const QString& name)
+void KivDrawnControls::paint(QPainter& painter, const KivDrawnButton& control)
 {
-    if (const auto c = control(name))
-        paint(painter, *c, pressScale(name), hoverProgress(name));
+    paint(painter, control, pressScale(control.name), hoverProgress(control.name));
 }
 
 void KivDrawnControls::paint(QPainter& p, const KivDrawnButton& c, double pressScale, double hoverProgress)
@@ -326,16 +325,18 @@ void KivDrawnControls::paint(QPainter& p, const KivDrawnButton& c, double pressS
     const double k = std::clamp(std::sqrt(std::abs(device.determinant())), 0.25, 8.0);
     const QRectF area = c.rect.adjusted(-2, -2, 2, 2);
     QImage face(QSize(int(std::ceil(area.width() * k)), int(std::ceil(area.height() * k))), QImage::Format_ARGB32_Premultiplied);
-    face.setDevicePixelRatio(k);
     face.fill(Qt::transparent);
     {
+        // Scaled by hand: painting does not follow a pixel ratio below 1.
         QPainter fp(&face);
         fp.setRenderHint(QPainter::Antialiasing);
         fp.setRenderHint(QPainter::TextAntialiasing);
         fp.setRenderHint(QPainter::SmoothPixmapTransform);
+        fp.scale(k, k);
         fp.translate(-area.topLeft());
         c.face(fp, c.rect);
     }
+    face.setDevicePixelRatio(k);
     if (shadowOpacity > 0) {
         const KivBlur::Shadow shadow =
             KivBlur::alphaShadow(face, area.topLeft(), Qt::black, h.shadowRadius, QPointF(0, h.lift * hoverProgress));

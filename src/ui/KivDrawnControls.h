@@ -75,9 +75,11 @@ public:
     KivDrawnControls(QWidget* host, Provider controls, Mapping toHost = {});
     ~KivDrawnControls() override;
 
-    // Paints every control, or one, with its feedback; the painter is in drawing coordinates.
+    // Paints every control, or one, with its feedback; the painter is in
+    // drawing coordinates. A control the host lists at the moment, or not
+    // (it lies under a dialog), is drawn with the state its name has.
     void paint(QPainter& painter);
-    void paint(QPainter& painter, const QString& name);
+    void paint(QPainter& painter, const KivDrawnButton& control);
     static void paint(QPainter& painter, const KivDrawnButton& control, double pressScale, double hoverProgress);
 
     QList<KivDrawnButton> controls() const { return m_provider ? m_provider() : QList<KivDrawnButton>{}; }

@@ -155,7 +155,15 @@ TEST_F(KivDrawnControlsTest, aHoveredControlIsDrawnGrownAndBrighter)
 
     sendMouse(&host, QEvent::MouseMove, undo.center(), Qt::NoButton);
     queue->advance(0.3);
-    EXPECT_NEAR(QColor(render(host).pixel(fill)).red() - QColor(rest.pixel(fill)).red(), 9, 2); // 0.035 of full
+    const QImage hoveredPill = render(host);
+    EXPECT_NEAR(QColor(hoveredPill.pixel(fill)).red() - QColor(rest.pixel(fill)).red(), 9, 2); // 0.035 of full
+    // Drawn at the card's scale, grown 1.05 about its centre: its outline
+    // stays whole, its bottom edge half a pixel lower.
+    bool edgeFound = false;
+    for (int y = int(undo.bottom()) - 2; y <= int(undo.bottom()) + 1; ++y)
+        edgeFound = edgeFound || colourDistance(QColor(hoveredPill.pixel(int(undo.center().x()), y)), KivTheme::blueEdge) < 60;
+    EXPECT_TRUE(edgeFound);
+    EXPECT_EQ(QColor(hoveredPill.pixel(int(undo.right()) + 3, int(undo.center().y()))), QColor(Qt::black));
 
     // Grown by 1.08, the round button reaches past its resting edge.
     sendMouse(&host, QEvent::MouseMove, close.center(), Qt::NoButton);

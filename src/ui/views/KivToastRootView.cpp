@@ -49,13 +49,7 @@ void KivToastRootView::paintEvent(QPaintEvent*)
     const QRectF card(QPointF(0, 0), cardSize());
     const QPainterPath shape = KivToastType::capsule(card);
 
-    const double k = m_scale * devicePixelRatioF();
-    if (m_shadow.isNull() || m_shadowSize != card.size() || m_shadowScale != k) {
-        m_shadow = KivBakedShadow{0.45, 14, 6, Qt::black}.render(shape, k);
-        m_shadowSize = card.size();
-        m_shadowScale = k;
-    }
-    p.drawImage(m_shadow.origin, m_shadow.image);
+    m_shadow.paint(p, KivBakedShadow{0.45, 14, 6, Qt::black}, shape);
     KivToastGlass::paint(p, card);
     p.save();
     paintRow(p);

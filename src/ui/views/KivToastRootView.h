@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/KivBlur.h"
+#include "ui/KivCard.h"
 #include "ui/KivDrawnControls.h"
 #include "ui/KivTooltipHost.h"
 
@@ -74,10 +74,7 @@ private:
     bool m_cardHovered = false;
     KivDrawnControls* m_controls;
     std::optional<KivTooltips> m_tooltips;
-    // The baked shadow, kept while the card's size and resolution stay.
-    KivBlur::Shadow m_shadow;
-    QSizeF m_shadowSize;
-    double m_shadowScale = 0;
+    KivBakedShadowCache m_shadow;
 };
 
 } // namespace quavelin
