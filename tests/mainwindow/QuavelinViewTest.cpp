@@ -360,3 +360,17 @@ TEST_F(QuavelinViewTest, theMakersPagesOpenFromTheHeaderAndTheLip)
     EXPECT_EQ(workspace->opened[2].scheme(), QStringLiteral("mailto"));
     EXPECT_EQ(workspace->opened[2].query(QUrl::FullyEncoded), QStringLiteral("subject=Support%20for%20Quavelin%20by%20Glimmerfold"));
 }
+
+TEST_F(QuavelinViewTest, theRailsSelectionFollowsPageRequestsToo)
+{
+    view->show();
+    go(QStringLiteral("volume"));
+    settle();
+    queue->advance(0.6); // the selection plate's slide
+    const QImage shot = view->grab().toImage();
+    const auto blueAt = [&](TrellanTab t) {
+        return shot.pixelColor(view->railSegmentRect(t).center().toPoint() + QPoint(-40, 0)).blue();
+    };
+    EXPECT_GT(blueAt(TrellanTab::volume), 180);
+    EXPECT_LT(blueAt(TrellanTab::system), 100);
+}
