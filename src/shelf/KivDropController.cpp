@@ -7,6 +7,7 @@
 #include "platform/Screens.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
+#include "shelf/KivDropAccent.h"
 #include "shelf/KivDropCache.h"
 #include "shelf/KivDropDragState.h"
 #include "shelf/KivDropPanel.h"
@@ -126,13 +127,8 @@ bool KivDropController::enabled() const
 
 QColor KivDropController::shelfAccent() const
 {
-    const QString accent = defaults().stringOr(key(accentKey), QStringLiteral("blue"));
-    if (accent == QLatin1String("custom")) {
-        const QColor c(defaults().stringOr(key(customAccentKey), QString()));
-        if (c.isValid())
-            return c;
-    }
-    return KivTheme::blueEdge;
+    return KivDropAccent::color(defaults().stringOr(key(accentKey), QStringLiteral("blue")),
+                                defaults().stringOr(key(customAccentKey), QString()));
 }
 
 void KivDropController::setColorPickerPresented(bool on)
