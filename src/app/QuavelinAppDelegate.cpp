@@ -2,6 +2,7 @@
 
 #include "app/QuavelinPanel.h"
 #include "app/QuavelinStatusMenu.h"
+#include "archive/KivArchiveCenter.h"
 #include "mainwindow/QuavelinView.h"
 #include "mainwindow/TrellanTab.h"
 #include "mixer/MixerModel.h"
@@ -15,6 +16,8 @@
 #include "platform/UserDefaults.h"
 #include "platform/WindowServer.h"
 #include "platform/Workspace.h"
+#include "selection/KivSelectExtensionConverter.h"
+#include "selection/KivSelectImportCoordinator.h"
 #include "system/KeepAwakeController.h"
 #include "system/SystemMonitor.h"
 #include "ui/KivDropActionToast.h"
@@ -24,7 +27,10 @@
 #include <QApplication>
 #include <QScreen>
 
+#include <QFileInfo>
+
 #include <cmath>
+#include <thread>
 
 namespace quavelin {
 
@@ -427,6 +433,105 @@ void QuavelinAppDelegate::open(const QString& page)
     const double delay = (m_panel && m_panel->isVisible()) ? 0.0 : 0.25;
     showPanel(false);
     MainQueue::shared().after(delay, [page] { NotificationCenter::defaultCenter().post(key(goToNotification), page); });
+}
+
+} // namespace quavelin
+
+// ---- Opening URLs and documents
+
+namespace quavelin {
+
+void QuavelinAppDelegate::openURLs(const QList<QUrl>& urls)
+{
+    static const QStringList extensionTypes{QStringLiteral("kivselect"), QStringLiteral("clipwingextz"), QStringLiteral("clipwingext")};
+    QStringList extensions;
+    for (const QUrl& u : urls)
+        if (u.isLocalFile() && extensionTypes.contains(QFileInfo(u.toLocalFile()).suffix().toLower()))
+            extensions << u.toLocalFile();
+    if (!extensions.isEmpty()) {
+        for (const QString& path : std::as_const(extensions))
+            importExtension(path);
+        return;
+    }
+
+    QList<QUrl> finderRequests;
+    for (const QUrl& u : urls)
+        if (u.scheme() == QLatin1String("quavelin-archive"))
+            finderRequests << u;
+    if (!finderRequests.isEmpty()) {
+        // The request came from another program, which keeps the front; this
+        // application never took it, so there is nothing to step back from.
+        MainQueue::shared().after(0.1, this, [finderRequests] {
+            for (const QUrl& u : finderRequests)
+                KivArchiveCenter::shared().handleFinderRequest(u);
+        });
+        return;
+    }
+
+    if (!KivArchivePreference::boolValue(KivArchivePreference::enabledKey, true)) {
+        KivArchiveCenter::shared().requestPage();
+        showPanel(false);
+        return;
+    }
+    KivArchiveCenter::shared().open(urls, true);
+}
+
+void QuavelinAppDelegate::importExtension(const QString& path)
+{
+    QPointer<QuavelinAppDelegate> self(this);
+    std::thread([self, path] {
+        auto converted = KivSelectExtensionConverter::convert(path);
+        MainQueue::shared().post([self, converted = std::move(converted)] {
+            if (!self)
+                return;
+            if (!converted) {
+                KivToastResult toast;
+                toast.success = true;
+                toast.title = QStringLiteral("Action wasn't added");
+                toast.detail = converted.error().description;
+                toast.icon = QStringLiteral("puzzlepiece.extension.fill");
+                toast.tint = KivTheme::gold;
+                toast.duration = 3;
+                KivDropActionToast::shared().show(toast);
+                return;
+            }
+            self->showPanel(false);
+            NotificationCenter::defaultCenter().post(QString::fromLatin1(goToNotification), QStringLiteral("select-import"));
+            const KivSelectExtension extension = *converted;
+            MainQueue::shared().after(0.65, [extension] { KivSelectImportCoordinator::shared().setPending(extension); });
+        });
+    }).detach();
+}
+
+QString QuavelinAppDelegate::handleLaunchRequest(const QuavelinLaunchRequest& request)
+{
+    using Kind = QuavelinLaunchRequest::Kind;
+    if (request.kind == Kind::open) {
+        if (request.urls.isEmpty())
+            applicationShouldHandleReopen(false);
+        else
+            openURLs(request.urls);
+        return {};
+    }
+    KivArchiveServices services;
+    std::optional<QString> refused;
+    switch (request.kind) {
+    case Kind::compress: refused = services.compressFiles(request.urls); break;
+    case Kind::compressWithOptions: refused = services.compressWithOptions(request.urls); break;
+    case Kind::extract: refused = services.extractFiles(request.urls); break;
+    case Kind::open: break;
+    }
+    if (!refused)
+        return {};
+    // There is no system alert for a refused request here: the toast says it.
+    KivToastResult toast;
+    toast.success = false;
+    toast.title = QStringLiteral("KivArchive");
+    toast.detail = *refused;
+    toast.kind = KivToastKind::archive;
+    toast.duration = 3;
+    KivDropActionToast::shared().show(toast);
+    return *refused;
 }
 
 } // namespace quavelin

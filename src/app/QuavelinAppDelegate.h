@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/QuavelinAppServices.h"
+#include "app/QuavelinLaunchRequest.h"
 #include "app/QuavelinPanel.h"
 #include "mainwindow/QuavelinView.h"
 
@@ -76,6 +77,13 @@ public:
     void statusItemClicked(bool rightButton);
     void open(const QString& page);
 
+    // One batch of documents and URLs opened with the application: action
+    // files go to the selection toolbar, quavelin-archive URLs and archives
+    // to the archive center.
+    void openURLs(const QList<QUrl>& urls);
+    // What a launch of the program asks, this one or a later one; the reply is an error text, or empty.
+    QString handleLaunchRequest(const QuavelinLaunchRequest& request);
+
     bool servicesStarted() const { return m_servicesStarted; }
     bool announcedAccess() const { return m_announcedAccess; }
     bool lastVisibility() const { return m_lastVisibility; }
@@ -86,6 +94,7 @@ public:
     QuavelinStatusMenu& statusMenu() { return *m_statusMenu; }
 
 private:
+    void importExtension(const QString& path);
     void syncBackgroundServices();
     void prepareHiddenPanel();
     void announceMissingPermission();

@@ -1,6 +1,7 @@
 #include "app/QuavelinAppServices.h"
 
 #include "app/KivLegacyIcon.h"
+#include "app/QuavelinAppDelegate.h"
 #include "archive/KivArchiveCenter.h"
 #include "brightness/KivXDRController.h"
 #include "diskmap/StorageMapWindowController.h"
@@ -70,7 +71,16 @@ public:
     void recordLaunch() override { QuavelinTelemetry::shared().recordLaunch(); }
     void createSoundPlayer() override { UISoundFeedback::shared(); }
     void anchorUpdater(std::function<QWidget*()> anchor) override { QuavelinUpdater::shared().driver().anchorWindow = std::move(anchor); }
-    void installArchiveServices(bool) override { archiveServices.install(); }
+    // Linux has no Services menu to refresh: the requests arrive as launches of the program.
+    void installArchiveServices(bool) override
+    {
+        archiveServices.install();
+        KivArchiveCenter::provisionFinderToken();
+        KivArchiveCenter::shared().surroundings().showMainPanel = [] {
+            if (auto* delegate = QuavelinAppDelegate::current())
+                delegate->showPanel(false);
+        };
+    }
     // There is no application-wide menu bar on this desktop; the main panel has no menu.
     void installMainMenu() override {}
     void removeOldShareCopies() override

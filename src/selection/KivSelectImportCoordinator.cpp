@@ -8,9 +8,9 @@ KivSelectImportCoordinator& KivSelectImportCoordinator::shared()
     return *instance;
 }
 
-void KivSelectImportCoordinator::setPending(std::optional<Pending> pending)
+void KivSelectImportCoordinator::setPending(std::optional<KivSelectExtension> extension)
 {
-    m_pending = std::move(pending);
+    m_pending = std::move(extension);
     emit changed();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "selection/KivSelectExtension.h"
+
 #include <QObject>
 #include <QString>
 
@@ -8,20 +10,15 @@
 
 namespace quavelin {
 
-// An opened selection-toolbar extension waiting for the install dialog.
+// The action waiting for the user's confirmation on the selection toolbar's
+// settings page; it is installed only when the user confirms there.
 class KivSelectImportCoordinator : public QObject {
     Q_OBJECT
 public:
-    struct Pending {
-        QString name;
-        QString path;
-        bool operator==(const Pending&) const = default;
-    };
-
     static KivSelectImportCoordinator& shared();
 
-    std::optional<Pending> pending() const { return m_pending; }
-    void setPending(std::optional<Pending> pending);
+    const std::optional<KivSelectExtension>& pending() const { return m_pending; }
+    void setPending(std::optional<KivSelectExtension> extension);
     // Installs the pending extension into the extension store and clears it;
     // the error's text is for the user.
     std::expected<void, QString> install();
@@ -31,7 +28,7 @@ signals:
 
 private:
     KivSelectImportCoordinator() = default;
-    std::optional<Pending> m_pending;
+    std::optional<KivSelectExtension> m_pending;
 };
 
 } // namespace quavelin

@@ -2,11 +2,32 @@
 
 #include <QColor>
 #include <QEasingCurve>
+#include <QFont>
 #include <QPointF>
 
 namespace quavelin {
 
-// The fixed dark palette and named animation curves of every view.
+// A cubic timing curve given by its two control points, with a duration.
+struct KivCurve {
+    QPointF c1;
+    QPointF c2;
+    double duration = 0;
+
+    QEasingCurve easing() const;
+    // The curve's progress at the fraction t of its duration (clamped to 0...1).
+    double progress(double t) const;
+
+    static KivCurve linear(double duration) { return {{0, 0}, {1, 1}, duration}; }
+    static KivCurve easeIn(double duration) { return {{0.42, 0}, {1, 1}, duration}; }
+    static KivCurve easeOut(double duration) { return {{0, 0}, {0.58, 1}, duration}; }
+    static KivCurve easeInOut(double duration) { return {{0.42, 0}, {0.58, 1}, duration}; }
+    // The short curve of press and hover feedback.
+    static KivCurve feedback(double duration) { return {{0.37, 0}, {0.63, 1}, duration}; }
+
+    bool operator==(const KivCurve&) const = default;
+};
+
+// The fixed dark palette, named animation curves and type of every view.
 namespace KivTheme {
 
 inline const QColor bg0{26, 26, 26};
@@ -25,21 +46,27 @@ inline const QColor purpleLight{180, 156, 255};
 inline const QColor lime{127, 179, 42};
 inline const QColor teal{35, 183, 168};
 
-struct Curve {
-    QPointF c1;
-    QPointF c2;
-    double duration;
-    QEasingCurve easing() const;
-};
+using Curve = KivCurve;
 
 inline constexpr double easeDuration = 0.9;
-Curve easeCurve();
-Curve pillSlide();
-Curve onboardingPageTransition();
+KivCurve easeCurve();
+KivCurve pillSlide();
+KivCurve onboardingPageTransition();
 
 // White at the given opacity, the colour of secondary text.
 QColor white(double opacity = 1.0);
+QColor black(double opacity = 1.0);
+// The colour with its alpha multiplied by `opacity`.
+QColor withOpacity(QColor color, double opacity);
+
+// The interface's font (Inter, so measured widths are the same everywhere)
+// at a size in points, one point being one device-independent pixel.
+QFont font(double pointSize, QFont::Weight weight = QFont::Normal);
 
 } // namespace KivTheme
+
+// The colour mixed toward white by `amount` (0 leaves it, 1 gives white).
+// Colours in the extended range are blended in their own space.
+QColor lighter(const QColor& color, double amount);
 
 } // namespace quavelin

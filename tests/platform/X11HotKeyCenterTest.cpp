@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstdlib>
 
 using namespace quavelin;
@@ -51,6 +53,9 @@ public:
     // Presses the keys in order and releases them in reverse.
     void chord(std::initializer_list<quint32> keysyms)
     {
+        // A press stamped with the last release's time reads as key repeat;
+        // no hand is that fast, so keep chords a few milliseconds apart.
+        QThread::msleep(3);
         for (quint32 k : keysyms)
             send(XCB_KEY_PRESS, k);
         for (auto it = std::rbegin(keysyms); it != std::rend(keysyms); ++it)
@@ -93,12 +98,22 @@ protected:
     }
     // The typist's requests are done; a round trip on the grabbing
     // connection then has every event they caused queued before its reply.
-    void settle()
+    // The server handles fake input on its own schedule: poll, bounded,
+    // until the expectation holds (or, with none, for a short while).
+    void settleUntil(const std::function<bool()>& done, int ms = 3000)
     {
-        free(xcb_get_input_focus_reply(connection->connection(), xcb_get_input_focus(connection->connection()), nullptr));
-        connection->dispatchPending();
-        queue->runPending();
+        QElapsedTimer t;
+        t.start();
+        do {
+            free(xcb_get_input_focus_reply(connection->connection(), xcb_get_input_focus(connection->connection()), nullptr));
+            connection->dispatchPending();
+            queue->runPending();
+            if (done && done())
+                return;
+            QThread::msleep(5);
+        } while (t.elapsed() < ms);
     }
+    void settle() { settleUntil({}, 150); }
     bool reg(Slot slot, qint64 key, qint64 mods)
     {
         return hotKeys->registerSlot(slot, key, mods, [this, slot] { ++runs[quint32(slot)]; });
@@ -120,7 +135,7 @@ TEST_F(X11HotKeyCenterTest, registeredCombinationFiresItsActionOnTheMainQueue)
     ASSERT_TRUE(reg(Slot::kivDropNewShelf, 40, control | option)); // ⌃⌥K
 
     typist->chord({Control_L, Alt_L, 'k'});
-    settle();
+    settleUntil([&] { return runs[3] == 1; });
     EXPECT_EQ(runs[3], 1);
 
     // Not without its modifiers, nor with others added.
@@ -133,11 +148,11 @@ TEST_F(X11HotKeyCenterTest, registeredCombinationFiresItsActionOnTheMainQueue)
     // Num Lock and Caps Lock do not hide it.
     typist->tap(Num_Lock);
     typist->chord({Control_L, Alt_L, 'k'});
-    settle();
+    settleUntil([&] { return runs[3] == 2; });
     typist->tap(Num_Lock);
     typist->tap(Caps_Lock);
     typist->chord({Control_L, Alt_L, 'k'});
-    settle();
+    settleUntil([&] { return runs[3] == 3; });
     typist->tap(Caps_Lock);
     EXPECT_EQ(runs[3], 3);
 }
@@ -147,11 +162,12 @@ TEST_F(X11HotKeyCenterTest, commandIsTheSuperKeyAndSlotsStayApart)
     ASSERT_TRUE(reg(Slot::kivWindowsLeft, 123, cmd | shift)); // ⌘⇧←
     ASSERT_TRUE(reg(Slot::kivWindowsRight, 124, cmd | shift));
     typist->chord({Super_L, Shift_L, 0xff51});
+    settleUntil([&] { return runs[20] == 1; });
     settle();
     EXPECT_EQ(runs[20], 1);
     EXPECT_EQ(runs[21], 0);
     typist->chord({Super_L, Shift_L, 0xff53});
-    settle();
+    settleUntil([&] { return runs[21] == 1; });
     EXPECT_EQ(runs[21], 1);
 
     hotKeys->unregister(Slot::kivWindowsLeft);

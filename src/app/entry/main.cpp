@@ -1,11 +1,14 @@
 #include "app/LaunchMigrations.h"
 #include "app/QuavelinAppDelegate.h"
+#include "app/QuavelinLaunchRequest.h"
 #include "platform/Platform.h"
+#include "platform/SingleInstance.h"
 #include "platform/UserDefaults.h"
 #include "platform/X11Connection.h"
 #include "ui/QuavelinBrand.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
@@ -14,6 +17,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -51,6 +55,18 @@ int main(int argc, char** argv)
     PreventSleepDefaultOff::run();
 
     QApplication app(argc, argv);
+
+    // One application per user: a later launch (a file manager's "Open with",
+    // xdg-open of a quavelin-archive URL, a Services request) hands what it
+    // asks to the running one and ends.
+    const QuavelinLaunchRequest request = QuavelinLaunchRequest::parse(QApplication::arguments().mid(1), QDir::currentPath());
+    const QString socketPath = SingleInstance::defaultSocketPath();
+    if (auto reply = SingleInstance::handOff(socketPath, request.toArguments())) {
+        if (!reply->isEmpty())
+            std::fprintf(stderr, "%s\n", reply->toUtf8().constData());
+        return reply->isEmpty() ? 0 : 1;
+    }
+
     QApplication::setApplicationName(QStringLiteral("Quavelin"));
     QApplication::setOrganizationName(QStringLiteral("Glimmerfold"));
     QApplication::setDesktopFileName(QStringLiteral("quavelin"));
@@ -80,7 +96,18 @@ int main(int argc, char** argv)
         delegate->applicationWillTerminate();
         UserDefaults::standard().synchronize();
     });
-    QTimer::singleShot(0, delegate, [delegate] { delegate->applicationDidFinishLaunching(); });
+    SingleInstance instance(socketPath);
+    instance.onRequest = [delegate](const QStringList& arguments) {
+        // Senders resolve their paths before they send, so no folder is needed here.
+        return delegate->handleLaunchRequest(QuavelinLaunchRequest::parse(arguments, QDir::rootPath()));
+    };
+    if (!instance.listen())
+        std::fprintf(stderr, "quavelin: another instance is starting; later launches may not reach this one\n");
+    QTimer::singleShot(0, delegate, [delegate, request] {
+        delegate->applicationDidFinishLaunching();
+        if (!request.isEmpty())
+            delegate->handleLaunchRequest(request);
+    });
     const int status = QApplication::exec();
     delete delegate;
     // Platform services hold Qt objects; they go while Qt still runs.

@@ -1,0 +1,478 @@
+#include "archive/KivArchiver.h"
+#include "archive/KivArchiverRead.h"
+
+#include "platform/FileManager.h"
+#include "platform/Paths.h"
+#include "shelf/KivDropCache.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace quavelin {
+
+namespace {
+
+constexpr size_t readBlock = 65536;
+constexpr int extractFlags = ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_SYMLINKS
+    | ARCHIVE_EXTRACT_SECURE_NODOTDOT;
+
+QString quoted(const QString& s) { return QStringLiteral("“") + s + QStringLiteral("”"); }
+
+KivArchiveError outside(const QString& path)
+{
+    return KivArchiveError::failed(QStringLiteral("This archive would put ") + quoted(path)
+                                   + QStringLiteral(" outside the folder it unpacks into, so nothing was unpacked."));
+}
+
+KivArchiveError linkOutside(const QString& path)
+{
+    return KivArchiveError::failed(QStringLiteral("This archive holds a link, ") + quoted(path)
+                                   + QStringLiteral(", that points outside the folder it unpacks into, so nothing was unpacked."));
+}
+
+KivArchiveError deviceFile(const QString& path)
+{
+    return KivArchiveError::failed(QStringLiteral("This archive holds a device file, ") + quoted(path)
+                                   + QStringLiteral(", which is never unpacked, so nothing was unpacked."));
+}
+
+KivArchiveError platformError(const QString& what, const QString& path)
+{
+    return KivArchiveError::fileSystem(what + QLatin1Char(' ') + quoted(QFileInfo(path).fileName()) + QLatin1Char('.'));
+}
+
+// The components of a path inside an archive, or none when it climbs out or is absolute.
+std::optional<QStringList> insideComponents(const QString& path)
+{
+    if (path.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    QStringList out;
+    for (const QString& c : path.split(QLatin1Char('/'))) {
+        if (c.isEmpty() || c == QLatin1String("."))
+            continue;
+        if (c == QLatin1String(".."))
+            return std::nullopt;
+        out << c;
+    }
+    return out;
+}
+
+// Whether a link at `linkComponents` with that target stays inside the root.
+bool linkStaysInside(const QStringList& linkComponents, const QString& target)
+{
+    if (target.isEmpty() || target.startsWith(QLatin1Char('/')))
+        return false;
+    QStringList at = linkComponents.mid(0, linkComponents.size() - 1);
+    for (const QString& c : target.split(QLatin1Char('/'))) {
+        if (c.isEmpty() || c == QLatin1String("."))
+            continue;
+        if (c == QLatin1String("..")) {
+            if (at.isEmpty())
+                return false;
+            at.removeLast();
+        } else {
+            at << c;
+        }
+    }
+    return true;
+}
+
+QString readLink(const QString& path)
+{
+    std::vector<char> buf(4096);
+    const ssize_t n = ::readlink(QFile::encodeName(path).constData(), buf.data(), buf.size());
+    return n < 0 ? QString() : QFile::decodeName(QByteArray(buf.data(), int(n)));
+}
+
+// A rename that never replaces what is already there.
+bool moveNoReplace(const QString& from, const QString& to)
+{
+    const QByteArray f = QFile::encodeName(from);
+    const QByteArray t = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    struct stat st {};
+    if (::lstat(t.constData(), &st) == 0)
+        return false;
+    return std::rename(f.constData(), t.constData()) == 0;
+}
+
+bool isInside(const QString& path, const QString& folder)
+{
+    const QString p = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString f = QDir::cleanPath(folder);
+    return p == f || p.startsWith(f + QLatin1Char('/'));
+}
+
+QString shortId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).left(8).toUpper(); }
+
+// The places of one extraction, removed on every way out.
+struct Scratch {
+    QString work;
+    QString temporary;
+    ~Scratch()
+    {
+        if (!temporary.isEmpty())
+            QDir(temporary).removeRecursively();
+        if (!work.isEmpty())
+            QDir(work).removeRecursively();
+    }
+};
+
+void removeClutter(const QString& folder)
+{
+    const QFileInfoList children = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& c : children) {
+        if (KivArchiver::isMacClutter(c.fileName())) {
+            if (c.isDir() && !c.isSymLink())
+                QDir(c.absoluteFilePath()).removeRecursively();
+            else
+                QFile::remove(c.absoluteFilePath());
+        } else if (c.isDir() && !c.isSymLink()) {
+            removeClutter(c.absoluteFilePath());
+        }
+    }
+}
+
+KivArchiveResult<QString> joinPieces(const QString& first, const QString& work, const CancelToken& cancel)
+{
+    const QFileInfo info(first);
+    const QString joinedName = info.fileName().left(info.fileName().size() - 4);
+    const QString joinedPath = QDir(work).filePath(joinedName);
+    QFile joined(joinedPath);
+    if (!joined.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return std::unexpected(platformError(QStringLiteral("Couldn't create"), joinedPath));
+    std::vector<char> buffer(KivArchiver::copyBlock);
+    for (int n = 1;; ++n) {
+        QFile piece(info.dir().filePath(KivArchiver::pieceName(joinedName, n)));
+        if (!piece.open(QIODevice::ReadOnly))
+            break;
+        for (;;) {
+            const qint64 got = piece.read(buffer.data(), qint64(buffer.size()));
+            if (got < 0)
+                return std::unexpected(platformError(QStringLiteral("Couldn't read"), piece.fileName()));
+            if (got == 0)
+                break;
+            if (cancel.isCancelled())
+                return std::unexpected(KivArchiveError::cancelled());
+            if (joined.write(buffer.data(), got) != got)
+                return std::unexpected(platformError(QStringLiteral("Couldn't write"), joinedPath));
+        }
+    }
+    return joinedPath;
+}
+
+} // namespace
+
+KivArchiveResult<void> KivArchiver::checkUnpacked(const QString& root)
+{
+    std::function<KivArchiveResult<void>(const QString&, const QStringList&)> walk =
+        [&](const QString& folder, const QStringList& at) -> KivArchiveResult<void> {
+        const QFileInfoList children =
+            QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo& c : children) {
+            const QStringList here = at + QStringList{c.fileName()};
+            const QString shown = here.join(QLatin1Char('/'));
+            struct stat st {};
+            if (::lstat(QFile::encodeName(c.absoluteFilePath()).constData(), &st) != 0)
+                continue;
+            if (S_ISLNK(st.st_mode)) {
+                if (!linkStaysInside(here, readLink(c.absoluteFilePath())))
+                    return std::unexpected(linkOutside(shown));
+            } else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+                return std::unexpected(deviceFile(shown));
+            } else if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+                QFile::remove(c.absoluteFilePath());
+            } else if (S_ISDIR(st.st_mode)) {
+                if (auto ok = walk(c.absoluteFilePath(), here); !ok)
+                    return ok;
+            }
+        }
+        return {};
+    };
+    return walk(root, {});
+}
+
+KivArchiveResult<void> KivArchiver::extractSingleFile(const QString& archivePath, const QString& into, const CancelToken& cancel)
+{
+    ArchiveReader reader;
+    archive* a = reader.get();
+    if (!a)
+        return std::unexpected(KivArchiveError::failed(QStringLiteral("The archive couldn't be opened.")));
+    archive_read_support_format_raw(a);
+    archive_read_support_filter_all(a);
+    if (archive_read_open_filename(a, QFile::encodeName(archivePath).constData(), readBlock) != ARCHIVE_OK) {
+        const char* t = archive_error_string(a);
+        return std::unexpected(KivArchiveError::failed(QStringLiteral("This file can't be opened: ")
+                                                       + (t && *t ? QString::fromUtf8(t) : QStringLiteral("unknown format"))
+                                                       + QLatin1Char('.')));
+    }
+    archive_entry* e = nullptr;
+    if (archive_read_next_header(a, &e) < ARCHIVE_WARN)
+        return std::unexpected(KivArchiveError::failed(QStringLiteral("This file can't be opened.")));
+    // A stream no compression filter recognised is no archive at all: a
+    // damaged or unknown file is never handed back as a copy of itself.
+    if (archive_filter_count(a) <= 1 || archive_filter_code(a, 0) == ARCHIVE_FILTER_NONE)
+        return std::unexpected(KivArchiveError::failed(
+            QStringLiteral("This file can't be opened: it's damaged, or it isn't an archive.")));
+
+    const QString fileName = QFileInfo(archivePath).fileName();
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString outName = dot > 0 ? fileName.left(dot) : fileName;
+    const QString outPath = QDir(into).filePath(outName.isEmpty() ? QStringLiteral("Unpacked") : outName);
+    QFile out(outPath);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return std::unexpected(platformError(QStringLiteral("Couldn't create"), outPath));
+    if (cancel.isCancelled())
+        return std::unexpected(KivArchiveError::cancelled());
+    std::vector<char> buffer(copyBlock);
+    for (;;) {
+        const la_ssize_t n = archive_read_data(a, buffer.data(), buffer.size());
+        if (n == 0)
+            break;
+        if (n < 0)
+            return std::unexpected(KivArchiveError::failed(QStringLiteral("This file is damaged.")));
+        if (out.write(buffer.data(), n) != n)
+            return std::unexpected(platformError(QStringLiteral("Couldn't write"), outPath));
+        if (cancel.isCancelled())
+            return std::unexpected(KivArchiveError::cancelled());
+    }
+    return {};
+}
+
+KivArchiveResult<void> KivArchiver::extractWithLibarchive(const QString& archivePath, const QString& into,
+                                                          const std::optional<QString>& password, bool leaveOutMacFiles,
+                                                          const CancelToken& cancel)
+{
+    // Absolute entry paths must not pass through a linked folder above the
+    // destination, or libarchive's link guard would refuse every entry.
+    const QString root = QFileInfo(into).canonicalFilePath();
+    auto reader = std::make_unique<ArchiveReader>();
+    archive* a = reader->get();
+    if (!a)
+        return std::unexpected(KivArchiveError::failed(QStringLiteral("The archive couldn't be opened.")));
+    supportArchiveFormats(a);
+    archive_read_support_filter_all(a);
+    if (password)
+        archive_read_add_passphrase(a, password->toUtf8().constData());
+    if (archive_read_open_filename(a, QFile::encodeName(archivePath).constData(), readBlock) != ARCHIVE_OK) {
+        reader.reset();
+        return extractSingleFile(archivePath, into, cancel);
+    }
+    if (cancel.isCancelled())
+        return std::unexpected(KivArchiveError::cancelled());
+
+    bool first = true;
+    archive_entry* e = nullptr;
+    for (;; first = false) {
+        const int r = archive_read_next_header(a, &e);
+        if (r == ARCHIVE_EOF || !e)
+            break;
+        if (r < ARCHIVE_WARN) {
+            const char* t = archive_error_string(a);
+            const bool encrypted = t && QString::fromUtf8(t).toLower().contains(QLatin1String("encrypt"));
+            if (first && !encrypted) {
+                reader.reset();
+                return extractSingleFile(archivePath, into, cancel);
+            }
+            return std::unexpected(readError(a, false, password));
+        }
+
+        const QString path = ArchiveReader::pathOf(e);
+        const auto components = insideComponents(path);
+        if (!components)
+            return std::unexpected(outside(path));
+        const unsigned type = archive_entry_filetype(e);
+        if (type == AE_IFCHR || type == AE_IFBLK)
+            return std::unexpected(deviceFile(path));
+        if (type == AE_IFLNK) {
+            const char* t = archive_entry_symlink_utf8(e);
+            if (!t)
+                t = archive_entry_symlink(e);
+            if (!linkStaysInside(*components, t ? QString::fromUtf8(t) : QString()))
+                return std::unexpected(linkOutside(path));
+        }
+        // A locked entry is never written without its password: some readers
+        // would hand back its still-encrypted bytes as the file.
+        if (archive_entry_is_encrypted(e) && !password)
+            return std::unexpected(KivArchiveError::needsPassword());
+        const bool skip = components->isEmpty() || components->first() == QLatin1String("__MACOSX")
+            || (leaveOutMacFiles && isMacClutter(components->last())) || type == AE_IFIFO || type == AE_IFSOCK;
+        if (skip) {
+            archive_read_data_skip(a);
+            continue;
+        }
+        archive_entry_update_pathname_utf8(e, (root + QLatin1Char('/') + components->join(QLatin1Char('/'))).toUtf8().constData());
+        if (const char* hard = archive_entry_hardlink_utf8(e) ? archive_entry_hardlink_utf8(e) : archive_entry_hardlink(e)) {
+            const QString target = QString::fromUtf8(hard);
+            const auto targetComponents = insideComponents(target);
+            if (!targetComponents || targetComponents->isEmpty())
+                return std::unexpected(linkOutside(path));
+            archive_entry_set_hardlink_utf8(e, (root + QLatin1Char('/') + targetComponents->join(QLatin1Char('/'))).toUtf8().constData());
+        }
+        if (archive_read_extract(a, e, extractFlags) < ARCHIVE_WARN)
+            return std::unexpected(readError(a, archive_entry_is_encrypted(e) != 0, password));
+        if (cancel.isCancelled())
+            return std::unexpected(KivArchiveError::cancelled());
+    }
+    // Folder modes and times are set when the reader closes, while the folder is still here.
+    archive_read_close(a);
+    return {};
+}
+
+KivArchiveResult<void> KivArchiver::extractWithTool(const QString& archivePath, const QString& into, const QString& password,
+                                                    const CancelToken& cancel)
+{
+    const KivArchiveContainer container = archiveContainer(archivePath);
+    const QByteArray input = password.toUtf8() + '\n';
+    KivArchiveResult<QString> ran;
+    if (container == KivArchiveContainer::sevenZip) {
+        const auto tool = KivArchiveTools::sevenZip();
+        if (!tool)
+            return std::unexpected(KivArchiveError::failed(
+                QStringLiteral("Opening a locked 7z archive needs the 7-Zip tool, which isn't on this computer.")));
+        ran = runProcessOutput(*tool, {QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-bd"),
+                                       QStringLiteral("-o") + into, QStringLiteral("--"), archivePath},
+                               std::nullopt, input, false, cancel, true);
+    } else {
+        const auto tool = KivArchiveTools::unrar();
+        if (!tool)
+            return std::unexpected(KivArchiveError::failed(
+                QStringLiteral("Opening a locked RAR archive needs WinRAR's unrar or rar tool, which isn't on this computer.")));
+        ran = runProcessOutput(*tool, {QStringLiteral("x"), QStringLiteral("-idq"), QStringLiteral("-y"), QStringLiteral("-p"),
+                                       QStringLiteral("--"), archivePath, into + QLatin1Char('/')},
+                               std::nullopt, input, false, cancel, true);
+    }
+    if (!ran)
+        return std::unexpected(toolReadError(ran.error()));
+    return checkUnpacked(into);
+}
+
+void KivArchiver::trashArchive(const QString& archivePath)
+{
+    QStringList files{archivePath};
+    const QFileInfo info(archivePath);
+    if (info.suffix() == QLatin1String("001")) {
+        const QString stem = info.fileName().left(info.fileName().size() - 4);
+        for (int n = 2;; ++n) {
+            const QString piece = info.dir().filePath(pieceName(stem, n));
+            if (!QFileInfo::exists(piece))
+                break;
+            files << piece;
+        }
+    }
+    for (const QString& f : files)
+        FileManager::shared().moveToTrash(f);
+}
+
+KivArchiveResult<QString> KivArchiver::extractOnWorker(const QString& archivePath, const std::optional<QString>& password,
+                                                       const KivArchiveExtractOptions& options, const CancelToken& cancel)
+{
+    // 1
+    localeReady();
+    Scratch scratch;
+    scratch.work = QFileInfo(KivDropCache::newURL(QStringLiteral("open")).toLocalFile()).absolutePath();
+    const QString archiveAbs = QFileInfo(archivePath).absoluteFilePath();
+    QString current = archiveAbs;
+
+    // 2: split pieces (zstd and lz4 streams need no step of their own: libarchive reads them)
+    if (QFileInfo(current).suffix().toLower() == QLatin1String("001")) {
+        auto joined = joinPieces(current, scratch.work, cancel);
+        if (!joined)
+            return std::unexpected(joined.error());
+        current = *joined;
+    }
+
+    // 4: where the results go
+    QString parent = options.destination.value_or(QFileInfo(archiveAbs).absolutePath());
+    const QFileInfo parentInfo(parent);
+    if (!parentInfo.isDir() || !parentInfo.isWritable() || isInside(archiveAbs, KivDropCache::folder()))
+        parent = Paths::ensure(Paths::downloads());
+    parent = QFileInfo(parent).absoluteFilePath();
+
+    // 5
+    scratch.temporary = QDir(parent).filePath(QStringLiteral(".KivArchive-") + shortId());
+    if (!QDir().mkpath(scratch.temporary))
+        return std::unexpected(platformError(QStringLiteral("Couldn't create a folder in"), parent));
+
+    // 6: unpack
+    const QString ext = QFileInfo(current).suffix().toLower();
+    KivArchiveResult<void> unpacked;
+    if (ext == QLatin1String("dmg")) {
+        unpacked = openDiskImage(current, scratch.temporary, password, cancel);
+    } else if (ext == QLatin1String("aar")) {
+        unpacked = std::unexpected(KivArchiveError::failed(
+            QStringLiteral("Opening Apple Archive (.aar) files needs Apple's aa tool, which Linux doesn't have.")));
+    } else if (password && !password->isEmpty() && archiveContainer(current) != KivArchiveContainer::other
+               && needsPassword(current)) {
+        unpacked = extractWithTool(current, scratch.temporary, *password, cancel);
+        if (unpacked && options.leaveOutMacFiles)
+            removeClutter(scratch.temporary);
+    } else {
+        unpacked = extractWithLibarchive(current, scratch.temporary, password, options.leaveOutMacFiles, cancel);
+    }
+    if (!unpacked)
+        return std::unexpected(unpacked.error());
+
+    // 7, 8, 9
+    if (cancel.isCancelled())
+        return std::unexpected(KivArchiveError::cancelled());
+    QFileInfoList counted;
+    for (const QFileInfo& item : QDir(scratch.temporary).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        if (!options.leaveOutMacFiles || !isMacClutter(item.fileName()))
+            counted << item;
+    if (counted.isEmpty())
+        return std::unexpected(KivArchiveError::failed(QStringLiteral("The archive is empty.")));
+
+    // 10: the folder rule
+    QStringList results;
+    const bool wrap = options.folderRule == KivArchiveFolderRule::always
+        || (options.folderRule == KivArchiveFolderRule::smart && counted.size() > 1);
+    if (!wrap) {
+        for (const QFileInfo& item : std::as_const(counted)) {
+            const QString to = freeURL(item.fileName(), parent);
+            if (!moveNoReplace(item.absoluteFilePath(), to))
+                return std::unexpected(platformError(QStringLiteral("Couldn't move"), item.absoluteFilePath()));
+            results << to;
+        }
+    } else {
+        QString name = baseName(archiveAbs);
+        name.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(':'), QLatin1Char('-'));
+        if (name.isEmpty())
+            name = QStringLiteral("Archive");
+        QString to = QDir(parent).filePath(name);
+        for (int n = 2; QFileInfo::exists(to) || QFileInfo(to).isSymLink(); ++n)
+            to = QDir(parent).filePath(name + QLatin1Char(' ') + QString::number(n));
+        if (!moveNoReplace(scratch.temporary, to))
+            return std::unexpected(platformError(QStringLiteral("Couldn't move the unpacked items into"), to));
+        scratch.temporary.clear();
+        results << to;
+    }
+
+    // 11: origin marks
+    const auto mark = options.keepQuarantine ? quarantine(archiveAbs) : std::nullopt;
+    if (!options.keepQuarantine || mark)
+        for (const QString& r : std::as_const(results))
+            applyQuarantine(mark, r);
+
+    // 12, 13
+    if (options.trashArchive)
+        trashArchive(archiveAbs);
+    return results.size() == 1 ? results.first() : parent;
+}
+
+} // namespace quavelin

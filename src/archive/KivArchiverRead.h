@@ -1,0 +1,45 @@
+#pragma once
+
+#include "archive/KivArchiveError.h"
+#include "platform/CancelToken.h"
+
+#include <QString>
+
+struct archive;
+struct archive_entry;
+
+namespace quavelin {
+
+// Engine-internal pieces shared by listing, testing and extracting.
+
+// A libarchive reader freed on every way out.
+class ArchiveReader {
+public:
+    ArchiveReader();
+    ~ArchiveReader();
+    ArchiveReader(const ArchiveReader&) = delete;
+    ArchiveReader& operator=(const ArchiveReader&) = delete;
+    archive* get() const { return m_reader; }
+    // The UTF-8 path name, else the plain one, else empty.
+    static QString pathOf(archive_entry* entry);
+
+private:
+    archive* m_reader;
+};
+
+// Every archive format libarchive reads, except mtree: an mtree "archive" is
+// a text that names files on this computer, which would be read into the
+// result, and any line of plain text passes for one.
+void supportArchiveFormats(archive* reader);
+
+// The containers libarchive lists but cannot decrypt.
+enum class KivArchiveContainer { other, sevenZip, rar };
+KivArchiveContainer archiveContainer(const QString& path);
+
+// Reads a locked 7z or RAR archive completely with the user's tool.
+KivArchiveResult<int> testWithTool(const QString& archive, KivArchiveContainer container, const QString& password,
+                                   const CancelToken& cancel);
+// A tool's failure, read as a wrong password where the tool says so.
+KivArchiveError toolReadError(const KivArchiveError& error);
+
+} // namespace quavelin

@@ -1,0 +1,52 @@
+#include "archive/KivArchiver.h"
+
+#include "platform/MainQueue.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <thread>
+
+namespace quavelin {
+
+namespace {
+
+// Runs the worker on a thread of its own; its result goes to the main queue.
+template <class Work>
+KivArchiveTask runDetached(Work work, KivArchiver::Done<QString> done)
+{
+    KivArchiveTask task;
+    // Chosen once: a change of power source during the job does not change it.
+    const bool low = KivArchivePower::low();
+    std::thread([work = std::move(work), done = std::move(done), token = task.token(), low]() mutable {
+        if (low) {
+            sched_param none{};
+            pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+        }
+        KivArchiveResult<QString> result = work(token);
+        MainQueue::shared().post([done = std::move(done), result = std::move(result)] {
+            if (done)
+                done(result);
+        });
+    }).detach();
+    return task;
+}
+
+} // namespace
+
+KivArchiveTask KivArchiver::make(const QStringList& items, const KivArchiveOptions& options, Progress progress,
+                                 Done<QString> done)
+{
+    return runDetached([items, options, progress = std::move(progress)](const CancelToken& token) {
+        return makeOnWorker(items, options, progress, token);
+    }, std::move(done));
+}
+
+KivArchiveTask KivArchiver::extract(const QString& archive, const std::optional<QString>& password,
+                                    const KivArchiveExtractOptions& options, Done<QString> done)
+{
+    return runDetached([archive, password, options](const CancelToken& token) {
+        return extractOnWorker(archive, password, options, token);
+    }, std::move(done));
+}
+
+} // namespace quavelin

@@ -1,0 +1,159 @@
+#include "archive/KivArchiver.h"
+
+#include "platform/ProcessRunner.h"
+#include "platform/UserDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QStringDecoder>
+
+namespace quavelin {
+
+namespace {
+
+std::optional<QString> decodeUtf8(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+QMutex& powerMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+std::optional<QString>& powerRootOverride()
+{
+    static std::optional<QString> root;
+    return root;
+}
+
+QString readSmallFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.read(256)).trimmed();
+}
+
+} // namespace
+
+KivArchiveResult<QString> KivArchiver::runProcessOutput(const QString& tool, const QStringList& arguments,
+                                                        const std::optional<QString>& directory,
+                                                        const std::optional<QByteArray>& input, bool capture,
+                                                        const CancelToken& cancel, bool withoutTerminal)
+{
+    ProcessRequest request(tool, arguments);
+    // Tools that ask for a password read it from the terminal when they have
+    // one; in a session of their own they read it from their standard input.
+    static const QString setsid = QStringLiteral("/usr/bin/setsid");
+    if (withoutTerminal && QFileInfo(setsid).isExecutable()) {
+        request.program = setsid;
+        request.arguments = QStringList{QStringLiteral("-w"), tool} + arguments;
+    }
+    // On battery with the low-priority setting, the tool runs at the lowest CPU priority.
+    static const QString nice = QStringLiteral("/usr/bin/nice");
+    if (KivArchivePower::low() && QFileInfo(nice).isExecutable()) {
+        request.arguments = QStringList{QStringLiteral("-n"), QStringLiteral("19"), request.program} + request.arguments;
+        request.program = nice;
+    }
+    if (directory)
+        request.workingDirectory = *directory;
+    if (input)
+        request.standardInput = *input;
+
+    const QString toolName = QFileInfo(tool).fileName();
+    auto result = ProcessRunner::shared().run(request, cancel);
+    if (!result)
+        return std::unexpected(KivArchiveError::failed(toolName + QStringLiteral(" couldn't be started: ") + describe(result.error())));
+    if (result->cancelled)
+        return std::unexpected(KivArchiveError::cancelled());
+    if (result->crashed || result->exitCode != 0) {
+        QString message = toolName + QStringLiteral(" stopped (") + QString::number(result->exitCode) + QLatin1Char(')');
+        const QString complaint = decodeUtf8(result->standardError).value_or(QString()).trimmed();
+        if (!complaint.isEmpty())
+            message += QStringLiteral(": ") + complaint.left(160);
+        return std::unexpected(KivArchiveError::failed(message));
+    }
+    if (!capture)
+        return QString();
+    return decodeUtf8(result->standardOutput).value_or(QString());
+}
+
+bool KivArchiver::isMacClutter(const QString& name)
+{
+    static const QSet<QString> names{QStringLiteral(".DS_Store"),  QStringLiteral("__MACOSX"),
+                                     QStringLiteral(".Spotlight-V100"), QStringLiteral(".fseventsd"),
+                                     QStringLiteral(".Trashes"),   QStringLiteral(".TemporaryItems"),
+                                     QStringLiteral("Icon\r")};
+    return names.contains(name) || name.startsWith(QLatin1String("._"));
+}
+
+QString KivArchiver::uniqueName(const QString& name, QSet<QString>& among)
+{
+    QString result = name;
+    if (among.contains(name.toLower())) {
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        const bool hasExt = dot > 0 && dot < name.size() - 1;
+        const QString stem = hasExt ? name.left(dot) : name;
+        const QString ext = hasExt ? name.mid(dot + 1) : QString();
+        for (int n = 2;; ++n) {
+            QString candidate = stem + QLatin1Char(' ') + QString::number(n);
+            if (hasExt)
+                candidate += QLatin1Char('.') + ext;
+            if (!among.contains(candidate.toLower())) {
+                result = candidate;
+                break;
+            }
+        }
+    }
+    among.insert(result.toLower());
+    return result;
+}
+
+// ---- Power
+
+bool KivArchivePower::onBattery()
+{
+    QString root = QStringLiteral("/sys/class/power_supply");
+    {
+        QMutexLocker lock(&powerMutex());
+        if (powerRootOverride())
+            root = *powerRootOverride();
+    }
+    bool discharging = false;
+    const QFileInfoList supplies = QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
+    for (const QFileInfo& supply : supplies) {
+        const QString path = supply.absoluteFilePath();
+        const QString type = readSmallFile(path + QStringLiteral("/type"));
+        if (type == QLatin1String("Mains") || type == QLatin1String("USB")) {
+            // A connected adapter provides the power, whatever the batteries do.
+            if (readSmallFile(path + QStringLiteral("/online")) == QLatin1String("1"))
+                return false;
+        } else if (type == QLatin1String("Battery")) {
+            if (readSmallFile(path + QStringLiteral("/status")) == QLatin1String("Discharging"))
+                discharging = true;
+        }
+    }
+    return discharging;
+}
+
+bool KivArchivePower::low()
+{
+    return UserDefaults::standard().boolOr(QString::fromLatin1(KivArchivePreference::lowPriorityOnBatteryKey), false)
+        && onBattery();
+}
+
+void KivArchivePower::setPowerSupplyRootForTesting(const std::optional<QString>& root)
+{
+    QMutexLocker lock(&powerMutex());
+    powerRootOverride() = root;
+}
+
+} // namespace quavelin

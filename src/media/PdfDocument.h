@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace poppler {
+class document;
+}
+
+namespace quavelin {
+
+// A PDF opened for reading with Poppler.
+class PdfDocument {
+public:
+    // None when the file is no PDF, is damaged beyond repair or is locked.
+    static std::optional<PdfDocument> open(const QString& path);
+
+    PdfDocument(PdfDocument&&) noexcept;
+    PdfDocument& operator=(PdfDocument&&) noexcept;
+    ~PdfDocument();
+
+    int pageCount() const;
+    // The selectable text of every page, pages separated by line breaks.
+    QString text() const;
+    // The page's media box in points; empty when there is no such page.
+    QSizeF pageSize(int index) const;
+    // The page at `dpi` dots per inch on white; none when it cannot be drawn.
+    std::optional<QImage> render(int index, double dpi) const;
+
+private:
+    explicit PdfDocument(std::unique_ptr<poppler::document> document);
+    std::unique_ptr<poppler::document> m_document;
+};
+
+} // namespace quavelin

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace quavelin {
+
+enum class KivDropAudioTool { smaller, mono };
+
+} // namespace quavelin
