@@ -18,12 +18,6 @@ std::optional<double>& lastTap()
 
 QEasingCurve KivDropMotion::dock() { return KivTheme::Curve{c1, c2, 0}.easing(); }
 
-std::function<void(KivDropHaptics::Pattern)>& KivDropHaptics::performer()
-{
-    static std::function<void(Pattern)> p = [](Pattern) {};
-    return p;
-}
-
 int KivDropHaptics::strength() { return int(UserDefaults::standard().integerValue(QLatin1String(strengthKey)).value_or(2)); }
 
 bool KivDropHaptics::isOn() { return UserDefaults::standard().boolValue(QLatin1String(enabledKey)).value_or(true); }
@@ -38,22 +32,22 @@ void KivDropHaptics::tap()
     lastTap() = now;
     switch (strength()) {
     case 0:
-        performer()(Pattern::alignment);
+        HapticPerformer::shared().perform(HapticPattern::alignment);
         break;
     case 1:
-        performer()(Pattern::levelChange);
+        HapticPerformer::shared().perform(HapticPattern::levelChange);
         break;
     default:
-        performer()(Pattern::levelChange);
-        MainQueue::shared().after(secondPulseDelay, [] { performer()(Pattern::levelChange); });
+        HapticPerformer::shared().perform(HapticPattern::levelChange);
+        MainQueue::shared().after(secondPulseDelay, [] { HapticPerformer::shared().perform(HapticPattern::levelChange); });
         break;
     }
 }
 
-void KivDropHaptics::cue(Pattern pattern)
+void KivDropHaptics::cue(HapticPattern pattern)
 {
     if (isOn())
-        performer()(pattern);
+        HapticPerformer::shared().perform(pattern);
 }
 
 void KivDropHaptics::reset() { lastTap().reset(); }

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "platform/HapticPerformer.h"
 #include "ui/KivTheme.h"
 
 #include <QEasingCurve>
-
-#include <functional>
 
 namespace quavelin {
 
@@ -36,10 +35,6 @@ struct KivDropHaptics {
     static constexpr double minimumGap = 0.06;
     static constexpr double secondPulseDelay = 0.04;
 
-    enum class Pattern { alignment, levelChange };
-    // What plays a pattern. Linux has no haptic trackpads, so by default nothing does.
-    static std::function<void(Pattern)>& performer();
-
     // 0 light, 1 medium, anything else strong; 2 when not stored as an integer.
     static int strength();
     // Off only when stored as the Bool false.
@@ -47,7 +42,7 @@ struct KivDropHaptics {
     // One tap now, unless the last was less than 0.06 s ago.
     static void tap();
     // A pattern at once, without the rate limit or the strength.
-    static void cue(Pattern pattern);
+    static void cue(HapticPattern pattern);
     // Forgets the last tap (tests).
     static void reset();
 };

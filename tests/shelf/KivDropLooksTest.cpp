@@ -1,6 +1,7 @@
 // Accent colours, motion curves, haptic taps and the test-run switches.
 #include "ShelfFixture.h"
 
+#include "platform/fakes/FakeHapticPerformer.h"
 #include "shelf/KivDropAccent.h"
 #include "shelf/KivDropMotion.h"
 #include "shelf/KivDropPreviewTest.h"
@@ -53,18 +54,10 @@ protected:
     {
         ShelfFixture::SetUp();
         KivDropHaptics::reset();
-        KivDropHaptics::performer() = [this](KivDropHaptics::Pattern p) { played.push_back({p, queue->now()}); };
+        performer = &Platform::current().installNew<HapticPerformer, FakeHapticPerformer>();
     }
-    void TearDown() override
-    {
-        KivDropHaptics::performer() = [](KivDropHaptics::Pattern) {};
-        ShelfFixture::TearDown();
-    }
-    struct Played {
-        KivDropHaptics::Pattern pattern;
-        double at;
-    };
-    std::vector<Played> played;
+    FakeHapticPerformer* performer = nullptr;
+    std::vector<FakeHapticPerformer::Performed>& played() { return performer->performed; }
 };
 
 TEST_F(KivDropHapticsTest, tapsCloserThanSixHundredthsOfASecondAreDropped)
@@ -73,55 +66,55 @@ TEST_F(KivDropHapticsTest, tapsCloserThanSixHundredthsOfASecondAreDropped)
     KivDropHaptics::tap();
     advance(0.05);
     KivDropHaptics::tap();
-    EXPECT_EQ(played.size(), 1u);
+    EXPECT_EQ(played().size(), 1u);
     advance(0.07);
     KivDropHaptics::tap();
-    EXPECT_EQ(played.size(), 2u);
+    EXPECT_EQ(played().size(), 2u);
 }
 
 TEST_F(KivDropHapticsTest, strengthPicksThePatternAndStrongPulsesTwice)
 {
     struct Case {
         QVariant stored;
-        std::vector<KivDropHaptics::Pattern> patterns;
+        std::vector<HapticPattern> patterns;
     };
-    using P = KivDropHaptics::Pattern;
+    using P = HapticPattern;
     const Case cases[] = {
         {0, {P::alignment}}, {1, {P::levelChange}}, {5, {P::levelChange, P::levelChange}}, {QString("1"), {P::levelChange, P::levelChange}},
     };
     for (const Case& c : cases) {
-        played.clear();
+        played().clear();
         KivDropHaptics::reset();
         defaults().set("quavelinKivDropHapticStrength", c.stored);
         KivDropHaptics::tap();
         advance(0.2);
-        ASSERT_EQ(played.size(), c.patterns.size()) << c.stored.toString().toStdString();
-        for (size_t i = 0; i < played.size(); ++i) {
-            EXPECT_EQ(played[i].pattern, c.patterns[i]);
+        ASSERT_EQ(played().size(), c.patterns.size()) << c.stored.toString().toStdString();
+        for (size_t i = 0; i < played().size(); ++i) {
+            EXPECT_EQ(played()[i].pattern, c.patterns[i]);
         }
-        if (played.size() == 2) {
-            EXPECT_NEAR(played[1].at - played[0].at, 0.04, 1e-9);
+        if (played().size() == 2) {
+            EXPECT_NEAR(played()[1].at - played()[0].at, 0.04, 1e-9);
         }
     }
     // A second call 0.05 s into a strong double pulse is dropped.
-    played.clear();
+    played().clear();
     KivDropHaptics::reset();
     KivDropHaptics::tap();
     advance(0.05);
     KivDropHaptics::tap();
     advance(0.2);
-    EXPECT_EQ(played.size(), 2u);
+    EXPECT_EQ(played().size(), 2u);
 }
 
 TEST_F(KivDropHapticsTest, onlyAStoredFalseSwitchesThemOff)
 {
     defaults().set("quavelinKivDropHaptics", QString("false"));
-    KivDropHaptics::cue(KivDropHaptics::Pattern::alignment);
-    EXPECT_EQ(played.size(), 1u);
+    KivDropHaptics::cue(HapticPattern::alignment);
+    EXPECT_EQ(played().size(), 1u);
     defaults().set("quavelinKivDropHaptics", false);
-    KivDropHaptics::cue(KivDropHaptics::Pattern::alignment);
+    KivDropHaptics::cue(HapticPattern::alignment);
     KivDropHaptics::tap();
-    EXPECT_EQ(played.size(), 1u);
+    EXPECT_EQ(played().size(), 1u);
 }
 
 TEST(KivDropMotion, oneCurveWithNamedDurations)
