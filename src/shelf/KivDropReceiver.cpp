@@ -300,6 +300,27 @@ void KivDropReceiver::contents(const KivDropProviders& providers, bool atDrop, C
         MainQueue::shared().post([intake] { deliver(intake, false); });
 }
 
+KivDropKinds KivDropReceiver::currentDragKinds()
+{
+    const KivDropDragBoard* board = KivDropDragBoard::current();
+    if (!board)
+        return {KivDropKind::other};
+    const QList<QUrl> urls = board->urls();
+    if (!urls.isEmpty()) {
+        KivDropKinds kinds;
+        for (const QUrl& u : urls)
+            kinds.insert(u.isLocalFile() ? KivDropKind(u) : KivDropKind(KivDropKind::link));
+        return kinds;
+    }
+    const QStringList types = board->types();
+    for (const QString& t : types)
+        if (T::isRecognised(t) && T::conforms(t, T::image))
+            return {KivDropKind::image};
+    if (types.contains(T::utf8PlainText))
+        return {KivDropKind::text};
+    return {KivDropKind::other};
+}
+
 std::optional<QList<QUrl>> KivDropReceiver::droppedFileURLs(const KivDropProviders& providers)
 {
     if (providers.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "shelf/KivDropItem.h"
 #include "shelf/KivDropItemProvider.h"
+#include "shelf/KivDropKind.h"
 
 #include <QList>
 #include <QSet>
@@ -39,6 +40,10 @@ struct KivDropReceiver {
     // holds this drop. The completion runs once: before this returns when
     // the board confirms plain files, else later on the main queue.
     static void contents(const KivDropProviders& providers, bool atDrop, Completion completion);
+
+    // What the drag under way carries: its addresses' kinds, else a picture,
+    // else text, else something other. Never empty.
+    static KivDropKinds currentDragKinds();
 
     // ---- Steps of the intake
     static std::optional<QList<QUrl>> droppedFileURLs(const KivDropProviders& providers);

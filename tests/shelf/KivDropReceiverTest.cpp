@@ -387,3 +387,28 @@ TEST_F(KivDropReceiverTest, textSelectionsStayTextAndOtherTypesFindTheirRung)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(KivDropReceiverTest, aHoveringDragIsJudgedByItsBoard)
+{
+    EXPECT_EQ(KivDropReceiver::currentDragKinds(), KivDropKinds{KivDropKind::other}) << "no drag";
+    struct Case {
+        QList<QUrl> urls;
+        QStringList types;
+        KivDropKinds kinds;
+    } cases[] = {
+        {{QUrl("https://example.org")}, {}, {KivDropKind::link}},
+        {{QUrl::fromLocalFile("/x/a.PNG"), QUrl::fromLocalFile("/x/b.mov"), QUrl::fromLocalFile("/x/Stuff/")}, {},
+         {KivDropKind::image, KivDropKind::video, KivDropKind::folder}},
+        {{}, {"text/html", "image/jpeg"}, {KivDropKind::image}},
+        {{}, {T::utf8PlainText}, {KivDropKind::text}},
+        {{}, {"application/x-whatever"}, {KivDropKind::other}},
+    };
+    for (const Case& c : cases) {
+        board(c.urls, c.types);
+        EXPECT_EQ(KivDropReceiver::currentDragKinds(), c.kinds);
+    }
+}
+
+} // namespace
