@@ -31,17 +31,9 @@ namespace {
 
 QString key(const char* k) { return QString::fromLatin1(k); }
 
-// The screen a new shelf goes to. This desktop has no Dock: its screen is
-// the primary one, where the taskbar sits.
 std::optional<ScreenInfo> screenForNewShelf(const QList<ScreenInfo>& screens, QPointF pointer)
 {
-    if (screens.isEmpty())
-        return std::nullopt;
-    const auto underPointer = P::screenContaining(pointer, screens);
-    const ScreenInfo dock = screens.first();
-    if (UserDefaults::standard().stringValue(key(KivDropShelf::screenKey)) == QLatin1String("dock"))
-        return dock;
-    return underPointer ? *underPointer : dock;
+    return P::screenForNewShelf(screens, pointer, UserDefaults::standard().stringOr(key(KivDropShelf::screenKey), QString()));
 }
 
 QString standardizedPath(const QUrl& url) { return QDir::cleanPath(url.toLocalFile()); }
