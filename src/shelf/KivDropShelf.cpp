@@ -104,7 +104,6 @@ void KivDropShelf::makeWindow(double scale)
         if (!m_docked && !m_isSliding)
             updatePlacement();
     });
-    connect(panel, &KivDropPanel::userMoved, this, &KivDropShelf::windowMoved);
 }
 
 void KivDropShelf::present(std::optional<QPointF> near, std::optional<QPointF> origin)
