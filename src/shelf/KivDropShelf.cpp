@@ -356,6 +356,7 @@ void KivDropShelf::add(const KivDropItem::Content& content)
         items << KivDropItem::make(content);
     }
     setItems(std::move(items));
+    KivDropHaptics::cue(HapticPattern::alignment);
     scanDuplicates();
     saveIfPinned();
 }
