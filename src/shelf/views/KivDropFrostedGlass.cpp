@@ -83,26 +83,29 @@ void KivDropGlassView::setClip(G::Clip clip)
     update();
 }
 
-void KivDropGlassView::applyBlur()
+void G::requestBlur(QWidget* window, const QRect& r, double radius)
 {
-    m_blurRadius = G::blurRadius();
-    ++m_applications;
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !window()->windowHandle())
+    if (!window || QGuiApplication::platformName() != QLatin1String("xcb") || !window->windowHandle())
         return;
     X11Connection* x = X11Connection::shared();
     if (!x)
         return;
-    const xcb_window_t win = xcb_window_t(window()->winId());
+    const xcb_window_t win = xcb_window_t(window->winId());
     const quint32 atom = x->atom("_KDE_NET_WM_BLUR_BEHIND_REGION");
-    if (m_blurRadius <= 0) {
+    if (radius <= 0) {
         xcb_delete_property(x->connection(), win, atom);
     } else {
-        // The glass's own rectangle within its window.
-        const QRect r(mapTo(window(), QPoint(0, 0)), size());
         const uint32_t region[] = {uint32_t(r.x()), uint32_t(r.y()), uint32_t(r.width()), uint32_t(r.height())};
         xcb_change_property(x->connection(), XCB_PROP_MODE_REPLACE, win, atom, XCB_ATOM_CARDINAL, 32, 4, region);
     }
     x->flush();
+}
+
+void KivDropGlassView::applyBlur()
+{
+    m_blurRadius = G::blurRadius();
+    ++m_applications;
+    G::requestBlur(window(), QRect(mapTo(window(), QPoint(0, 0)), size()), m_blurRadius);
 }
 
 void KivDropGlassView::resizeEvent(QResizeEvent* e)

@@ -39,6 +39,9 @@ double cornerRadius(const Clip& clip, QSizeF size);
 QPainterPath shape(const Clip& clip, QSizeF size);
 // The tint of the glass itself (callers lay their own black over it).
 QColor tint();
+// Asks the compositor to blur behind `region` of the window (window
+// coordinates), or to stop when the radius is 0 or less.
+void requestBlur(QWidget* window, const QRect& region, double radius);
 
 } // namespace KivDropFrostedGlass
 
