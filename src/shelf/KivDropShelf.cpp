@@ -17,6 +17,7 @@
 #include "shelf/KivDropProvenance.h"
 #include "shelf/KivDropReceiver.h"
 #include "shelf/KivDropShakeLog.h"
+#include "shelf/KivDropShelfKeyMonitor.h"
 #include "shelf/views/KivDropShelfView.h"
 
 #include <QClipboard>
@@ -106,6 +107,7 @@ void KivDropShelf::makeWindow(double scale)
     view->setGeometry(0, 0, int(size.width()), int(size.height()));
     m_window = panel;
     panel->setFrame(QRectF(QPointF(0, 0), size));
+    m_keyMonitor = new KivDropShelfKeyMonitor(this);
     connect(panel, &KivDropPanel::moved, this, [this] {
         if (!m_docked && !m_isSliding)
             updatePlacement();
@@ -202,6 +204,7 @@ void KivDropShelf::close(bool animated, bool keepForUndo)
     m_emptyClose.cancel();
     m_proximity.cancel();
     m_stackStep.cancel();
+    delete m_keyMonitor.data();
     // 3: the snapshot before anything is torn down.
     std::optional<KivDropShelfSnapshot> kept;
     if (keepForUndo)

@@ -26,6 +26,7 @@ namespace quavelin {
 
 class KivDropController;
 class KivDropPanel;
+class KivDropShelfKeyMonitor;
 
 struct KivDropJob {
     QString title;
@@ -270,6 +271,7 @@ private:
     bool m_checkingFiles = false;
     int m_presenceTicks = 0;
     ScopedTask m_proximity;
+    QPointer<KivDropShelfKeyMonitor> m_keyMonitor;
     ScopedTask m_stackStep;
     QPointer<KivDropPanel> m_window;
     ScopedTask m_messageClear;

@@ -176,3 +176,40 @@ TEST_F(KivDropShelfKeysTest, wheelNotchesFlipOneCardAtATime)
 }
 
 } // namespace
+
+#include "shelf/KivDropPanel.h"
+#include "shelf/KivDropShelfKeyMonitor.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+TEST_F(KivDropShelfKeysTest, keysInTheShelfWindowReachTheShelfAndTypingReachesAField)
+{
+    KivDropShelf* s = open(2);
+    QWidget* window = s->window();
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(selected(s), (QList<int>{0, 1})) << "Control-A on the shelf selects all";
+    s->setSelection({});
+
+    // A field on one of the shelf's panels keeps what is typed into it.
+    KivDropPanel dialog(s);
+    QLineEdit field(&dialog);
+    dialog.show();
+    field.setFocus();
+    QTest::keyClicks(&field, "a b");
+    EXPECT_EQ(field.text(), "a b") << "Space did not open the preview";
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    EXPECT_EQ(field.text(), "a ");
+    QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&field, "x");
+    EXPECT_EQ(field.text(), "x") << "Control-A selected the field's text";
+    EXPECT_TRUE(s->selection().isEmpty());
+    EXPECT_EQ(s->items().size(), 2) << "Delete in the field removed no item";
+
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_EQ(s->message(), "Quick Look shows files on this shelf.");
+}
+
+} // namespace
