@@ -3,6 +3,7 @@
 #include "app/KivLegacyIcon.h"
 #include "app/QuavelinAppDelegate.h"
 #include "archive/KivArchiveCenter.h"
+#include "archive/views/KivDropArchiveDialog.h"
 #include "brightness/KivXDRController.h"
 #include "diskmap/StorageMapWindowController.h"
 #include "guide/KivDeviceAccessWording.h"
@@ -15,6 +16,7 @@
 #include "platform/QuavelinRuntime.h"
 #include "selection/KivSelectController.h"
 #include "shelf/KivDropController.h"
+#include "shelf/KivDropShelf.h"
 #include "system/KeepAwakeController.h"
 #include "ui/KivDropCloseToast.h"
 #include "ui/UISoundFeedback.h"
@@ -166,6 +168,10 @@ std::unique_ptr<QuavelinAppServices> makeLiveAppServices(SystemMonitor& monitor,
 {
     // The shelf's switch saves the tool choices, which live with the main window.
     KivDropController::recordToolChoices = [] { TinkrelChoices::record(); };
+    // A shelf opens the archive dialog, which lives with the archive pages.
+    KivDropShelf::presentArchiveDialog = [](const QStringList& files, bool startLocked) {
+        KivDropArchiveDialog::shared().presentArchiveDialog(files, startLocked);
+    };
     return std::make_unique<LiveAppServices>(monitor, audio, awake);
 }
 

@@ -166,8 +166,8 @@ void KivDropDragSourceView::startDrag(const QList<KivDropItem>& dragged)
     drag->setPixmap(pile(dragged, devicePixelRatioF(), &hot));
     drag->setHotSpot(hot);
     // Our own surfaces only copy; other applications may also move or link.
+    // The drag is not deleted here: a target may still ask for its data after the drop.
     const Qt::DropAction result = runDrag ? runDrag(drag) : drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
-    drag->deleteLater();
 
     m_dragging = false;
     m_down.reset();

@@ -1,5 +1,6 @@
 #include "shelf/views/KivDropShelfView.h"
 
+#include "platform/DragWatcher.h"
 #include "platform/MainQueue.h"
 #include "platform/UserDefaults.h"
 #include "shelf/KivDropAccent.h"
@@ -255,9 +256,13 @@ QRectF KivDropShelfView::pinButtonRect() const { return moreButtonRect().transla
 QRectF KivDropShelfView::footerRect() const
 {
     const QRectF sq = squareRect();
-    const double s = scale(), p = contentInset(), h = 30 * s;
+    const double s = scale(), p = contentInset(), line = 30 * s;
     const QFontMetricsF fm(interFont(12 * s, QFont::DemiBold));
-    const double w = std::min(sq.width() - 2 * p, fm.horizontalAdvance(footerText()) + 32 * s);
+    const double widest = sq.width() - 2 * p;
+    const double natural = fm.horizontalAdvance(footerText()) + 32 * s;
+    // A message too long for one line gets a second one.
+    const double h = natural > widest ? line + fm.height() : line;
+    const double w = std::min(widest, natural);
     return {sq.center().x() - w / 2, sq.bottom() - p - h, w, h};
 }
 
@@ -519,28 +524,29 @@ QPointF KivDropShelfView::squarePoint(QPointF v) const { return v - squareRect()
 void KivDropShelfView::dragEnterEvent(QDragEnterEvent* e)
 {
     KivDropDragBoard::setCurrent(KivDropMimeProviders::board(*e->mimeData()));
-    e->setDropAction(Qt::CopyAction);
+    updateDrag(e->position());
+    // The window takes the drag wherever it enters, so it hears where the drag goes next.
+    if (e->possibleActions() & Qt::CopyAction)
+        e->setDropAction(Qt::CopyAction);
     e->accept();
-    dragMoveEvent(e);
 }
 
-void KivDropShelfView::dragMoveEvent(QDragMoveEvent* e)
+bool KivDropShelfView::updateDrag(QPointF p)
 {
     if (!m_shelf)
-        return;
+        return false;
     KivDropSquareDelegate delegate(m_shelf, KivDropAction::currentCorners(), squareRect().size());
-    const QPointF p = e->position();
     const bool inside = squareRect().contains(p);
     if (inside && !m_shelf->isDropTarget())
         delegate.dropEntered(squarePoint(p));
     else if (!inside && m_shelf->isDropTarget())
         delegate.dropExited();
-    if (!inside) {
-        e->ignore();
-        return;
-    }
-    const auto proposal = delegate.dropUpdated(squarePoint(p));
-    if (proposal == KivDropSquareDelegate::Proposal::forbidden) {
+    return inside && delegate.dropUpdated(squarePoint(p)) == KivDropSquareDelegate::Proposal::copy;
+}
+
+void KivDropShelfView::dragMoveEvent(QDragMoveEvent* e)
+{
+    if (!updateDrag(e->position())) {
         e->ignore();
         return;
     }
@@ -551,8 +557,17 @@ void KivDropShelfView::dragMoveEvent(QDragMoveEvent* e)
 
 void KivDropShelfView::dragLeaveEvent(QDragLeaveEvent* e)
 {
-    if (m_shelf && m_shelf->isDropTarget())
-        KivDropSquareDelegate(m_shelf, KivDropAction::currentCorners(), squareRect().size()).dropExited();
+    if (m_shelf && m_shelf->isDropTarget()) {
+        KivDropSquareDelegate delegate(m_shelf, KivDropAction::currentCorners(), squareRect().size());
+        // A drop over a corner that refused it never arrives: the drag just
+        // leaves, with the button up and the pointer still on the corner.
+        const auto tile = m_shelf->hoveredTile();
+        const QPointF at = mapFromGlobal(QCursor::pos());
+        if (tile && !tile->accepts(m_shelf->draggedKinds()) && squareRect().contains(at) && !DragWatcher::shared().isLeftButtonDown())
+            delegate.performDrop(squarePoint(at), {});
+        else
+            delegate.dropExited();
+    }
     KivDropDragBoard::setCurrent(nullptr);
     QWidget::dragLeaveEvent(e);
 }
@@ -765,12 +780,12 @@ void KivDropShelfView::paintFooter(QPainter& p)
     const bool message = m_shelf->message().has_value();
     p.setPen(QPen(KivTheme::white(0.16), 1));
     p.setBrush(message ? withAlpha(accent(), 0.22) : KivTheme::white(0.10));
-    p.drawRoundedRect(chip, chip.height() / 2, chip.height() / 2);
+    const double round = std::min(chip.height(), 30 * s) / 2;
+    p.drawRoundedRect(chip, round, round);
     const QFont font = interFont(12 * s, QFont::DemiBold);
     p.setFont(font);
     p.setPen(message ? QColor(Qt::white) : KivTheme::white(0.86));
-    p.drawText(chip.adjusted(14 * s, 0, -14 * s, 0), Qt::AlignCenter,
-               QFontMetricsF(font).elidedText(text, Qt::ElideRight, chip.width() - 28 * s));
+    p.drawText(chip.adjusted(14 * s, 0, -14 * s, 0), Qt::AlignCenter | Qt::TextWordWrap, text);
 }
 
 void KivDropShelfView::paintDropMap(QPainter& p)

@@ -120,6 +120,8 @@ private:
     void applyBlur();
     QColor accent() const;
     QPointF squarePoint(QPointF viewPoint) const;
+    // Follows a drag over the view; true where a drop would be taken.
+    bool updateDrag(QPointF viewPoint);
 
     void paintShadow(QPainter& p, const QRectF& square);
     void paintHeader(QPainter& p);
