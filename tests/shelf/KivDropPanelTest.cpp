@@ -87,3 +87,24 @@ TEST_F(KivDropPanelTest, aShelfWithoutFilesSaysSoInsteadOfPreviewing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(KivDropPanelTest, arrowKeysWalkTheShelfWhileThePreviewShowsIt)
+{
+    const QUrl a = QUrl::fromLocalFile(writeFile("a.txt", "first")), b = QUrl::fromLocalFile(writeFile("b.txt", "second"));
+    KivDropShelf* shelf = open({KivDropItem::make(KivDropItem::File{a}), KivDropItem::make(KivDropItem::File{b}),
+                                KivDropItem::make(KivDropItem::Link{QUrl("https://example.org")})});
+    shelf->toggleQuickLook();
+    KivDropQuickLook& preview = KivDropQuickLook::shared();
+    EXPECT_EQ(preview.currentURL(), a);
+    ASSERT_TRUE(shelf->handleKey({KivDropKey::down, {}, false}, false)) << "arrows work while the preview is ours";
+    EXPECT_EQ(preview.currentURL(), a) << "nothing was selected: the first";
+    shelf->moveSelection(KivDropKey::down);
+    EXPECT_EQ(preview.currentURL(), b);
+    EXPECT_EQ(preview.text(), "second");
+    shelf->moveSelection(KivDropKey::down);
+    EXPECT_EQ(preview.currentURL(), b) << "a link keeps the previous preview";
+}
+
+} // namespace
