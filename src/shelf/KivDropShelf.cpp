@@ -779,7 +779,8 @@ void KivDropShelf::hoverFocus(bool on)
     if (!m_window || KivDropPreviewTest::running())
         return;
     if (on) {
-        if (m_window->isKey())
+        // Taking the keyboard in the middle of a drag makes the source give the drag up.
+        if (m_window->isKey() || m_isDropTarget || DragWatcher::shared().isAnyButtonDown())
             return;
         const auto active = WindowServer::shared().activeWindow();
         m_focusReturn = active && *active != quint64(m_window->winId()) ? active : std::nullopt;
