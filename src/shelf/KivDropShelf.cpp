@@ -780,15 +780,17 @@ void KivDropShelf::hoverFocus(bool on)
         return;
     if (on) {
         // Taking the keyboard in the middle of a drag makes the source give the drag up.
-        if (m_window->isKey() || m_isDropTarget || DragWatcher::shared().isAnyButtonDown())
+        if (m_tookKeyboard || m_isDropTarget || DragWatcher::shared().isAnyButtonDown())
             return;
         const auto active = WindowServer::shared().activeWindow();
         m_focusReturn = active && *active != quint64(m_window->winId()) ? active : std::nullopt;
+        m_tookKeyboard = true;
         m_window->makeKey();
         return;
     }
-    if (!m_window->isKey())
+    if (!m_tookKeyboard)
         return;
+    m_tookKeyboard = false;
     m_window->resignKey();
     if (m_focusReturn)
         WindowServer::shared().activate(*m_focusReturn);

@@ -266,6 +266,7 @@ private:
     KivTheme::Curve m_stackCurve;
     std::optional<QUuid> m_keyboardFocus;
     std::optional<quint64> m_focusReturn;
+    bool m_tookKeyboard = false;
     QHash<QUuid, double> m_draggedOutAt;
     QHash<QUuid, KivDropBookmark> m_bookmarks;
     bool m_checkingFiles = false;

@@ -213,3 +213,27 @@ TEST_F(KivDropShelfKeysTest, keysInTheShelfWindowReachTheShelfAndTypingReachesAF
 }
 
 } // namespace
+
+#include "platform/fakes/FakeWindowServer.h"
+
+namespace {
+
+TEST_F(KivDropShelfKeysTest, hoveringTakesTheKeyboardButNotDuringADrag)
+{
+    auto& windows = Platform::current().installNew<WindowServer, FakeWindowServer>();
+    windows.active = 77; // another application's window
+    KivDropShelf* s = open(1);
+    watcher->leftDown = true;
+    s->hoverFocus(true);
+    EXPECT_FALSE(s->window()->isKey()) << "a drag is on its way: the source keeps the keyboard";
+    EXPECT_TRUE(s->window()->testAttribute(Qt::WA_ShowWithoutActivating));
+
+    watcher->leftDown = false;
+    s->hoverFocus(true);
+    EXPECT_FALSE(s->window()->testAttribute(Qt::WA_ShowWithoutActivating)) << "the shelf may take the keyboard now";
+    s->hoverFocus(false);
+    EXPECT_TRUE(s->window()->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_EQ(windows.activated, QList<quint64>{77}) << "the keyboard goes back to whoever had it";
+}
+
+} // namespace
