@@ -1,7 +1,5 @@
 #include "archive/KivArchiveCenter.h"
 
-#include "ui/KivToastKind.h"
-
 #include "archive/KivArchivePasswords.h"
 #include "archive/KivArchiveShelfBridge.h"
 #include "archive/views/KivArchiveProgressCard.h"
@@ -12,7 +10,9 @@
 #include "platform/MainQueue.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
+#include "platform/Workspace.h"
 #include "ui/KivDropActionToast.h"
+#include "ui/KivToastKind.h"
 #include "updates/QuavelinTelemetry.h"
 #include "workflows/KivDropReceiptStore.h"
 
@@ -358,7 +358,7 @@ void KivArchiveCenter::finish(const QUuid& id, const QString& result)
         m_surroundings.recordReceipt(receipt);
 
     if (!row->making && KivArchivePreference::boolValue(KivArchivePreference::revealAfterKey, true) && !KivArchiveShelfBridge::testMode())
-        FileManager::shared().reveal({result});
+        Workspace::shared().reveal({QUrl::fromLocalFile(result)});
 }
 
 void KivArchiveCenter::fail(const QUuid& id, const KivArchiveError& error)

@@ -17,6 +17,7 @@
 #include "system/KeepAwakeController.h"
 #include "system/SystemMonitor.h"
 #include "ui/KivDropActionToast.h"
+#include "ui/KivSegmentedPill.h"
 #include "ui/KivTheme.h"
 #include "updates/QuavelinTelemetry.h"
 #include "updates/QuavelinUpdateGate.h"
@@ -66,6 +67,33 @@ QuavelinView::QuavelinView(SystemMonitor& monitor, MixerModel& audio, KeepAwakeC
     m_capturingGuide = false; // the guided-screen snapshot is not taken on this desktop
     m_privacyPresented = Environment::equals("QUAVELIN_PREVIEW_PRIVACY", QStringLiteral("1"));
 
+    m_tooltips = KivTooltips::install(this);
+    std::vector<KivPillSegment> segments;
+    const char* helps[] = {
+        "See apps, menu bar tools, background services and live system activity.",
+        "See your drives, clean up junk, uninstall apps and their leftovers, and empty the Trash.",
+        "Set each app's volume and output, plus your Mac's output and microphone.",
+        "See transfer rates, test speed, and manage network access.",
+        "Open every Quavelin preference, including all Volume Mixer options.",
+        "Open optional tools such as KivDrop and Prevent Sleep.",
+    };
+    const char* icons[] = {"cpu", "internaldrive.fill", "slider.horizontal.3", "globe", "gearshape.fill", "sparkles"};
+    for (TrellanTab t : allTrellanTabs) {
+        const QString raw = rawValue(t);
+        segments.push_back({raw, raw.left(1).toUpper() + raw.mid(1), QString::fromLatin1(icons[int(t)]), KivTheme::blue,
+                            KivTheme::blueEdge, QString::fromUtf8(helps[int(t)])});
+    }
+    m_rail = new KivSegmentedPillFace(
+        segments, rawValue(m_tab), 45, KivTheme::withOpacity(KivTheme::blueEdge, 0.55), 2, {}, UISound::appClick,
+        [this](const QString& id) {
+            if (auto tab = trellanTabFromRaw(id))
+                switchPage(*tab, AppsWorkspacePage::hub, false);
+        },
+        QStringLiteral("rail"), this);
+    m_rail->changed = [this] { update(); };
+    m_controls = new KivDrawnControls(this, [this] { return controls(); },
+                                      [this] { return QTransform::fromScale(canvasScale(), canvasScale()); });
+
     NotificationCenter& nc = NotificationCenter::defaultCenter();
     m_observers << nc.observe(key(goToNotification), this, [this](const Notification& n) { handlePageRequest(n.object); });
     m_observers << nc.observe(key(permissionsFinishedNotification), this, [this](const Notification&) {
@@ -100,13 +128,14 @@ QuavelinView::QuavelinView(SystemMonitor& monitor, MixerModel& audio, KeepAwakeC
             [] { KivPermissionsGate::shared().reopenIfPermissionMissing(); });
     for (QObject* model : std::initializer_list<QObject*>{&KivPermissionsCard::shared(), &KivSelectImportCoordinator::shared(),
                                                           &QuavelinUpdateGate::shared(), m_storage.get()})
-        connect(model, SIGNAL(changed()), this, SLOT(update()));
-    connect(&kivDrop(), &KivDropController::changed, this, qOverload<>(&QWidget::update));
+        connect(model, SIGNAL(changed()), this, SLOT(layersChanged()));
+    connect(&kivDrop(), &KivDropController::changed, this, &QuavelinView::layersChanged);
     applyWorkload();
 }
 
 QuavelinView::~QuavelinView()
 {
+    m_controls->detach();
     for (quint64 t : std::as_const(m_observers))
         NotificationCenter::defaultCenter().remove(t);
 }
@@ -133,13 +162,41 @@ void QuavelinView::setTab(TrellanTab tab)
     if (tab == m_tab)
         return;
     m_tab = tab;
+    m_rail->setSelectedID(rawValue(tab));
     tabChanged();
+}
+
+std::optional<QString> QuavelinView::activeTooltip() const
+{
+    if (const auto& tip = m_tooltips.store->active())
+        return tip->text;
+    return std::nullopt;
+}
+
+void QuavelinView::setActiveTooltip(std::optional<QString> tip)
+{
+    if (!tip) {
+        m_tooltips.store->setActive(std::nullopt);
+        return;
+    }
+    m_tooltips.store->setActive(KivTooltipStore::Tip{QUuid::createUuid(), *tip, {}, {}});
+}
+
+void QuavelinView::layersChanged()
+{
+    // No tooltip is drawn while a dialog is up.
+    const bool modal = showingModal();
+    if (modal)
+        m_tooltips.store->setActive(std::nullopt);
+    m_tooltips.host->setVisible(!modal);
+    m_controls->refresh();
+    update();
 }
 
 // What follows every change of section, whatever changed it.
 void QuavelinView::tabChanged()
 {
-    m_tooltip.reset();
+    m_tooltips.store->setActive(std::nullopt);
     m_message.reset();
     m_showingAwakeTinkrel = false;
     QuavelinTelemetry::shared().record(QStringLiteral("feature_opened"), featureOf(m_tab), QStringLiteral("none"));
@@ -156,6 +213,7 @@ void QuavelinView::applyWorkload()
 
 void QuavelinView::settled()
 {
+    m_controls->refresh();
     update();
     emit pageChanged(pageIdentity());
 }
@@ -258,37 +316,37 @@ void QuavelinView::handlePageRequest(const QVariant& object)
 void QuavelinView::setShowingQuit(bool on)
 {
     m_showingQuit = on;
-    update();
+    layersChanged();
 }
 void QuavelinView::setPrivacyPresented(bool on)
 {
     m_privacyPresented = on;
-    update();
+    layersChanged();
 }
 void QuavelinView::setChangelogPresented(bool on)
 {
     m_changelogPresented = on;
-    update();
+    layersChanged();
 }
 void QuavelinView::setResetAllPresented(bool on)
 {
     m_resetAllPresented = on;
-    update();
+    layersChanged();
 }
 void QuavelinView::setForceTarget(std::optional<RunningProcess> p)
 {
     m_forceTarget = std::move(p);
-    update();
+    layersChanged();
 }
 void QuavelinView::setRecoveryTarget(std::optional<RecoveryService> s)
 {
     m_recoveryTarget = std::move(s);
-    update();
+    layersChanged();
 }
 void QuavelinView::setConfirmAction(std::optional<StorageAction> a)
 {
     m_confirmAction = a;
-    update();
+    layersChanged();
 }
 
 bool QuavelinView::guidedScreen() const { return KivPermissionsGate::shared().isShowing(); }
@@ -354,7 +412,7 @@ void QuavelinView::closeModal()
     m_recoveryTarget.reset();
     m_confirmAction.reset();
     m_resetAllPresented = false;
-    update();
+    layersChanged();
 }
 
 void QuavelinView::tapDimmer()

@@ -5,6 +5,10 @@
 #include "storage/AppsWorkspacePage.h"
 #include "storage/StorageAction.h"
 #include "system/RunningProcess.h"
+#include "ui/KivCard.h"
+#include "ui/KivDrawnControls.h"
+#include "ui/KivPathBar.h"
+#include "ui/KivTooltipHost.h"
 
 #include <QList>
 #include <QRectF>
@@ -23,6 +27,7 @@ class MixerModel;
 class KeepAwakeController;
 class StorageToolsModel;
 class KivDropController;
+class KivSegmentedPillFace;
 
 // The main panel's root view: the visible section and sub-page, the page
 // requests other components post, the modal dialogs, and the composition of
@@ -38,6 +43,11 @@ public:
     static constexpr const char* turnedOnAfterSetupKey = "quavelinTinkrelsTurnedOnAfterSetup";
     static constexpr const char* keepAwakeEnabledKey = "quavelinKeepAwakeTinkrelEnabled";
     static constexpr const char* archiveEnabledKey = "quavelinKivArchiveEnabled";
+
+    static constexpr const char* makerSiteURL = "https://glimmerfold.com";
+    static constexpr const char* faqURL = "https://glimmerfold.com/quavelin/faq";
+    static constexpr const char* supportMailURL =
+        "mailto:support@glimmerfold.com?subject=Support%20for%20Quavelin%20by%20Glimmerfold";
 
     static constexpr double designWidth = 680;
     static constexpr double minimumDesignHeight = 1060;
@@ -66,8 +76,10 @@ public:
     bool tinkrelsListPage() const;
     std::optional<QString> message() const { return m_message; }
     void setMessage(std::optional<QString> message) { m_message = std::move(message); }
-    std::optional<QString> activeTooltip() const { return m_tooltip; }
-    void setActiveTooltip(std::optional<QString> tip) { m_tooltip = std::move(tip); }
+    // The text of the bubble the window's tooltip store shows now.
+    std::optional<QString> activeTooltip() const;
+    void setActiveTooltip(std::optional<QString> tip);
+    const KivTooltips& tooltips() const { return m_tooltips; }
 
     void switchPage(TrellanTab target, AppsWorkspacePage page, bool awake);
     void openTinkrelSettings(std::optional<QString> settings, std::optional<QString> subpage);
@@ -118,20 +130,42 @@ public:
     QRectF breadcrumbBackRect() const;
     QRectF pageCanvasRect() const;
     QRectF quitCardButtonRect(int index) const; // 0 close instead, 1 quit, 2 keep open
+    QRectF logoButtonRect() const;
+    QRectF faqButtonRect() const;
+    QRectF contactButtonRect() const;
+    // The quit confirmation's or the open dialog's card, in widget coordinates.
+    QRectF quitCardRect() const;
+    QRectF dialogCardRect() const;
     bool hasBreadcrumb() const;
     QStringList breadcrumbLevels() const;
+    // The drawn controls of the window; `controls()` lists what takes clicks now.
+    KivDrawnControls& drawnControls() const { return *m_controls; }
+    QRectF controlRect(const QString& name) const;
 
 signals:
     void pageChanged(const QString& identity);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
+private slots:
+    // A model or flag that decides the layers changed.
+    void layersChanged();
+
 private:
     void setTab(TrellanTab tab);
+    QList<KivDrawnButton> controls() const;
+    QList<KivDrawnButton> headerControls() const;
+    QList<KivDrawnButton> lipControls() const;
+    QList<KivDrawnButton> quitControls() const;
+    std::optional<KivPathBarFace> breadcrumb() const;
+    QRectF quitCardDesign() const;
+    QRectF dialogCardDesign() const;
+    void paintQuitCard(QPainter& painter);
     void tabChanged();
     void applyWorkload();
     void settled();
@@ -147,7 +181,11 @@ private:
     std::function<void()> m_onQuit;
     std::unique_ptr<StorageToolsModel> m_storage;
 
-    std::optional<QString> m_tooltip;
+    KivTooltips m_tooltips;
+    KivDrawnControls* m_controls = nullptr;
+    KivSegmentedPillFace* m_rail = nullptr;
+    KivBakedShadowCache m_dialogShadow;
+    KivBakedShadowCache m_quitShadow;
     TrellanTab m_tab = TrellanTab::system;
     double m_tabOpacity = 1;
     int m_tabSwitchGeneration = 0;

@@ -1,75 +1,34 @@
 // The composition of the main view: layers on the 680-point design canvas,
-// drawn with plain painting until the kit's controls take their places.
+// scaled into the panel, with the kit's controls drawn on it.
 #include "mainwindow/QuavelinView.h"
 
-#include "shelf/views/KivDropSymbols.h"
+#include "platform/Workspace.h"
 #include "system/KeepAwakeController.h"
+#include "ui/KivPillButton.h"
+#include "ui/KivPlatterHeader.h"
+#include "ui/KivSegmentedPill.h"
 #include "ui/KivTheme.h"
+#include "ui/KivVibrancyBackground.h"
 #include "ui/QuavelinBrand.h"
+#include "ui/SFSymbol.h"
 #include "ui/UISoundFeedback.h"
-#include "windows/KivWindowsController.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QUrl>
 
 #include <algorithm>
-#include <array>
+#include <cmath>
 
 namespace quavelin {
 
 namespace {
 
-constexpr double pad = 22, spacing = 14, headerHeight = 68, railHeight = 45, crumbHeight = 34, lipHeight = 38;
-
-struct Segment {
-    const char* title;
-    const char* icon;
-};
-constexpr std::array<Segment, 6> segments = {{{"System", "cpu"},
-                                              {"Storage", "internaldrive.fill"},
-                                              {"Volume", "slider.horizontal.3"},
-                                              {"Network", "globe"},
-                                              {"Settings", "gearshape.fill"},
-                                              {"Tinkrels", "sparkles"}}};
-
-QFont designFont(double px, QFont::Weight weight)
-{
-    QFont f(QStringLiteral("Inter"));
-    f.setPixelSize(std::max(1, int(std::lround(px))));
-    f.setWeight(weight);
-    return f;
-}
-
-double pillWidth(const QString& title, double fontSize, double hPad, bool icon)
-{
-    const QFontMetricsF m(designFont(fontSize, QFont::DemiBold));
-    return hPad * 2 + m.horizontalAdvance(title) + (icon ? fontSize + 6 : 0);
-}
-
-// A capsule with an optional symbol and a title; the kit's pill button belongs here.
-void drawPill(QPainter& p, const QRectF& r, const QString& title, const QString& icon, const QColor& fill, const QColor& edge,
-              double fontSize)
-{
-    QPainterPath path;
-    path.addRoundedRect(r, r.height() / 2, r.height() / 2);
-    p.fillPath(path, fill);
-    p.setPen(QPen(edge, 1.2));
-    p.drawPath(path);
-    const QFont f = designFont(fontSize, QFont::DemiBold);
-    const double textWidth = QFontMetricsF(f).horizontalAdvance(title);
-    const double iconSize = icon.isEmpty() ? 0 : fontSize + 1;
-    const double total = textWidth + (icon.isEmpty() ? 0 : iconSize + 6);
-    double x = r.center().x() - total / 2;
-    if (!icon.isEmpty()) {
-        kivDrawSymbol(p, icon, QRectF(x, r.center().y() - iconSize / 2, iconSize, iconSize), Qt::white);
-        x += iconSize + 6;
-    }
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(x, r.top(), textWidth + 2, r.height()), Qt::AlignLeft | Qt::AlignVCenter, title);
-}
+constexpr double pad = 22, spacing = 14, headerHeight = 68, railHeight = 45, lipHeight = 38;
+constexpr double quitCardWidth = 400, quitContentWidth = quitCardWidth - 2 * KivDialogFoundation::padding;
 
 QColor alpha(QColor c, double a)
 {
@@ -77,17 +36,97 @@ QColor alpha(QColor c, double a)
     return c;
 }
 
-QRectF headerButton(int index)
+QPainterPath roundedRect(const QRectF& r, double radius)
 {
-    // From the right: "Quit App", then "Close", 8 points apart.
-    const double quitW = pillWidth(QStringLiteral("Quit App"), 11, 13, true);
-    const double closeW = pillWidth(QStringLiteral("Close"), 11, 13, true);
-    const double right = QuavelinView::designWidth - pad;
-    const double y = pad + (headerHeight - 34) / 2;
-    if (index == 1)
-        return QRectF(right - quitW, y, quitW, 34);
-    return QRectF(right - quitW - 8 - closeW, y, closeW, 34);
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    return path;
 }
+
+KivPillButtonOptions headerPill(const QString& title, const QColor& fill, const QColor& edge, const QString& help)
+{
+    KivPillButtonOptions o;
+    o.title = title;
+    o.icon = QStringLiteral("xmark");
+    o.fill = fill;
+    o.edge = edge;
+    o.fontSize = 11;
+    o.horizontalPadding = 13;
+    o.height = 34;
+    o.hoverScale = 1.035;
+    o.explanation = help;
+    return o;
+}
+
+KivPillButtonOptions closePill()
+{
+    return headerPill(QStringLiteral("Close"), alpha(Qt::white, 0.09), KivTheme::gold,
+                      QStringLiteral("Hide the window. Prevent Sleep, KivDrop and monitoring keep running in the menu bar."));
+}
+
+KivPillButtonOptions quitPill()
+{
+    return headerPill(QStringLiteral("Quit App"), alpha(KivTheme::red, 0.2), KivTheme::red,
+                      QStringLiteral("Close Quavelin completely. Prevent Sleep and every Tinkrel stop."));
+}
+
+KivPillButtonOptions lipPill(const QString& title, const QString& icon, const QString& help)
+{
+    KivPillButtonOptions o;
+    o.title = title;
+    o.icon = icon;
+    o.fill = alpha(Qt::white, 0.09);
+    o.edge = alpha(Qt::white, 0.26);
+    o.fontSize = 12;
+    o.horizontalPadding = 15;
+    o.height = lipHeight;
+    o.hoverScale = 1.035;
+    o.explanation = help;
+    return o;
+}
+
+KivPillButtonOptions quitChoice(bool quit)
+{
+    KivPillButtonOptions o;
+    o.title = quit ? QStringLiteral("Completely quit the app") : QStringLiteral("Close the app instead");
+    o.icon = quit ? QStringLiteral("power") : QStringLiteral("xmark");
+    o.fill = quit ? KivTheme::red : alpha(Qt::white, 0.1);
+    o.edge = quit ? KivTheme::red : KivTheme::blueEdge;
+    o.fontSize = 12;
+    o.horizontalPadding = 16;
+    o.height = 46;
+    o.width = 352;
+    o.hoverScale = 1.035;
+    o.explanation = quit ? QStringLiteral("Stop Quavelin and its background features until you launch it again.")
+                         : QStringLiteral("Hide the window while Quavelin keeps app volumes, Prevent Sleep, and shortcuts running.");
+    return o;
+}
+
+const QString& quitExplanation()
+{
+    static const QString text = QStringLiteral(
+        "Completely quitting stops Quavelin\u2019 app volume changes, Prevent Sleep, menu bar presence, and shortcuts until "
+        "you open it again. Apps return to their normal volume. Closing this window lets Quavelin keep working.");
+    return text;
+}
+
+QFont quitExplanationFont() { return KivTheme::font(13, QFont::Medium); }
+
+double quitExplanationHeight()
+{
+    return QFontMetricsF(quitExplanationFont())
+        .boundingRect(QRectF(0, 0, quitContentWidth, 1e6), Qt::TextWordWrap, quitExplanation())
+        .height();
+}
+
+// The quit confirmation's header row: the dialog header, then the round close button.
+double quitHeaderHeight()
+{
+    return std::max(28.0, KivDialogHeader::paintFace(nullptr, {}, quitContentWidth - 28 - 8, QStringLiteral("power"),
+                                                     QStringLiteral("Quit Quavelin?"), std::nullopt, KivTheme::red));
+}
+
+void openURL(const char* url) { Workspace::shared().open(QUrl(QString::fromLatin1(url))); }
 
 } // namespace
 
@@ -105,6 +144,39 @@ bool QuavelinView::hasBreadcrumb() const
 {
     return (m_tab == TrellanTab::storage && m_appsPage != AppsWorkspacePage::hub)
         || (m_tab == TrellanTab::tinkrels && (m_showingAwakeTinkrel || m_tinkrelSettings));
+}
+
+std::optional<KivPathBarFace> QuavelinView::breadcrumb() const
+{
+    if (!hasBreadcrumb())
+        return std::nullopt;
+    KivPathBarFace face;
+    face.name = QStringLiteral("crumb");
+    if (m_tab == TrellanTab::storage) {
+        face.backTitle = QStringLiteral("Back to Storage");
+        face.backHelp = QStringLiteral("Return to Storage & App Cleanup.");
+        face.back = [this] { const_cast<QuavelinView*>(this)->switchPage(TrellanTab::storage, AppsWorkspacePage::hub, false); };
+        for (const QString& level : breadcrumbLevels())
+            face.levels.push_back({level, {}});
+        return face;
+    }
+    face.backTitle = QStringLiteral("Back to Tinkrels");
+    face.backHelp = QStringLiteral("Return to the Tinkrels list.");
+    auto* self = const_cast<QuavelinView*>(this);
+    face.back = [self] { self->switchPage(TrellanTab::tinkrels, AppsWorkspacePage::hub, false); };
+    const QString word = m_tinkrelSettings.value_or(QString());
+    const QString sub = m_tinkrelSubpage.value_or(QString());
+    auto opens = [self](const QString& settings) {
+        return [self, settings] { self->openTinkrelSettings(settings, std::nullopt); };
+    };
+    if (word == QLatin1String("drop") && sub == QLatin1String("recent"))
+        face.levels = {{QStringLiteral("KivDrop Settings"), opens(QStringLiteral("drop"))}, {QStringLiteral("Recent Shelves"), {}}};
+    else if (word == QLatin1String("archive-settings"))
+        face.levels = {{QStringLiteral("KivArchive"), opens(QStringLiteral("archive"))}, {QStringLiteral("More Settings"), {}}};
+    else
+        for (const QString& level : breadcrumbLevels())
+            face.levels.push_back({level, {}});
+    return face;
 }
 
 QStringList QuavelinView::breadcrumbLevels() const
@@ -144,189 +216,318 @@ QStringList QuavelinView::breadcrumbLevels() const
     return {QStringLiteral("Prevent Sleep")};
 }
 
-QRectF QuavelinView::closeButtonRect() const { return design(headerButton(0)); }
-QRectF QuavelinView::quitButtonRect() const { return design(headerButton(1)); }
+// ---- Controls
+
+QList<KivDrawnButton> QuavelinView::headerControls() const
+{
+    auto* self = const_cast<QuavelinView*>(this);
+    QList<KivDrawnButton> out;
+    const double mid = pad + headerHeight / 2;
+    const QSizeF quitSize = KivPillButton::naturalSize(quitPill());
+    const QSizeF closeSize = KivPillButton::naturalSize(closePill());
+    const double right = designWidth - pad;
+    out << KivPillButton::drawn(QStringLiteral("header/quit"), quitPill(),
+                                QRectF(right - quitSize.width(), mid - quitSize.height() / 2, quitSize.width(), quitSize.height()),
+                                [self] {
+                                    UISoundFeedback::shared().play(UISound::quitConfirmation);
+                                    self->setShowingQuit(true);
+                                });
+    out << KivPillButton::drawn(
+        QStringLiteral("header/close"), closePill(),
+        QRectF(right - quitSize.width() - 8 - closeSize.width(), mid - closeSize.height() / 2, closeSize.width(), closeSize.height()),
+        [self] {
+            if (self->m_onClose)
+                self->m_onClose();
+        });
+
+    KivDrawnButton logo;
+    logo.name = QStringLiteral("header/logo");
+    logo.rect = QRectF(designWidth / 2 - 32, mid - 32, 64, 64);
+    logo.shape = KivDrawnButton::Shape::circle;
+    logo.hover = KivDrawnHover::feedback(1.055, 2, KivHaptics::Level::click);
+    logo.help = QStringLiteral("Visit Glimmerfold, the maker of Quavelin.");
+    logo.action = [] { openURL(makerSiteURL); };
+    logo.face = [](QPainter& p, const QRectF& r) {
+        QPainterPath circle;
+        circle.addEllipse(r);
+        p.fillPath(circle, alpha(Qt::black, 0.4));
+        p.strokePath(circle, QPen(alpha(Qt::white, 0.22), 2));
+        if (const auto& image = quavelinBrandLogo(); image && !image->isNull()) {
+            const QRectF room = r.adjusted(7, 7, -7, -7);
+            QRectF fitted(QPointF(), QSizeF(image->size()).scaled(room.size(), Qt::KeepAspectRatio));
+            fitted.moveCenter(room.center());
+            p.drawImage(fitted, *image);
+        }
+    };
+    out << logo;
+    return out;
+}
+
+QList<KivDrawnButton> QuavelinView::lipControls() const
+{
+    auto* self = const_cast<QuavelinView*>(this);
+    const double y = designHeight() - pad - lipHeight;
+    const auto faq = lipPill(QStringLiteral("FAQs"), QStringLiteral("questionmark.circle.fill"),
+                             QStringLiteral("Open answers to common Quavelin questions."));
+    const auto privacy = lipPill(QStringLiteral("Privacy"), QStringLiteral("hand.raised.fill"),
+                                 QStringLiteral("Read Quavelin' privacy and support information."));
+    const auto contact = lipPill(QStringLiteral("Contact"), QStringLiteral("envelope.fill"),
+                                 QStringLiteral("Compose an email to Glimmerfold support."));
+    const double faqW = KivPillButton::naturalSize(faq).width();
+    const double privacyW = KivPillButton::naturalSize(privacy).width();
+    const double contactW = KivPillButton::naturalSize(contact).width();
+    return {KivPillButton::drawn(QStringLiteral("lip/faq"), faq, QRectF(pad, y, faqW, lipHeight), [] { openURL(faqURL); }),
+            KivPillButton::drawn(QStringLiteral("lip/privacy"), privacy, QRectF(pad + faqW + 10, y, privacyW, lipHeight),
+                                 [self] {
+                                     self->m_tooltips.store->setActive(std::nullopt);
+                                     self->setPrivacyPresented(true);
+                                 }),
+            KivPillButton::drawn(QStringLiteral("lip/contact"), contact,
+                                 QRectF(designWidth - pad - contactW, y, contactW, lipHeight), [] { openURL(supportMailURL); })};
+}
+
+QRectF QuavelinView::quitCardDesign() const
+{
+    const double h = 2 * KivDialogFoundation::padding + quitHeaderHeight() + 18 + quitExplanationHeight() + 18 + 46 + 9 + 46;
+    return QRectF(designWidth / 2 - quitCardWidth / 2, designHeight() / 2 - h / 2, quitCardWidth, h);
+}
+
+QList<KivDrawnButton> QuavelinView::quitControls() const
+{
+    auto* self = const_cast<QuavelinView*>(this);
+    const QRectF card = quitCardDesign();
+    const double left = card.left() + KivDialogFoundation::padding;
+    const double top = card.top() + KivDialogFoundation::padding;
+    const double buttonsTop = top + quitHeaderHeight() + 18 + quitExplanationHeight() + 18;
+
+    KivDrawnButton keep;
+    keep.name = QStringLiteral("quit/keep");
+    keep.rect = QRectF(left + quitContentWidth - 28, top, 28, 28);
+    keep.shape = KivDrawnButton::Shape::circle;
+    keep.silent = true; // a plain button: no press style, no cue
+    keep.hover.curve = KivCurve::feedback(0);
+    keep.help = QStringLiteral("Keep Quavelin open and return to where you were.");
+    keep.action = [self] { self->setShowingQuit(false); };
+    keep.face = [](QPainter& p, const QRectF& r) {
+        QPainterPath circle;
+        circle.addEllipse(r);
+        p.fillPath(circle, alpha(Qt::white, 0.1));
+        QRectF glyph(0, 0, 11, 11);
+        glyph.moveCenter(r.center());
+        SFSymbol::draw(p, QStringLiteral("xmark"), glyph, alpha(Qt::white, 0.75), QFont::Bold);
+    };
+    return {keep,
+            KivPillButton::drawn(QStringLiteral("quit/close"), quitChoice(false), QRectF(left, buttonsTop, quitContentWidth, 46),
+                                 [self] {
+                                     self->closeModal();
+                                     if (self->m_onClose)
+                                         self->m_onClose();
+                                 }),
+            KivPillButton::drawn(QStringLiteral("quit/quit"), quitChoice(true), QRectF(left, buttonsTop + 46 + 9, quitContentWidth, 46),
+                                 [self] {
+                                     self->m_awake.stop(false, std::nullopt);
+                                     if (self->m_onQuit)
+                                         self->m_onQuit();
+                                 })};
+}
+
+QList<KivDrawnButton> QuavelinView::controls() const
+{
+    // Only the top layer takes clicks: the quit confirmation, or no control
+    // behind a dialog, or else the main column.
+    if (m_showingQuit)
+        return quitControls();
+    if (showingModal())
+        return {};
+    QList<KivDrawnButton> out = headerControls();
+    const QRectF rail(pad, pad + headerHeight + spacing, designWidth - 2 * pad, railHeight);
+    out << m_rail->controls(rail);
+    KivDrawnButton railHelp;
+    railHelp.name = QStringLiteral("rail");
+    railHelp.rect = rail;
+    railHelp.pressable = false;
+    railHelp.help = QStringLiteral("Choose one of Quavelin's core menu bar sections.");
+    out << railHelp;
+    if (const auto crumb = breadcrumb())
+        out << crumb->controls(QRectF(pad, rail.bottom() + spacing, designWidth - 2 * pad, KivPathBarFace::height));
+    out << lipControls();
+    return out;
+}
+
+QRectF QuavelinView::controlRect(const QString& name) const { return m_controls->hostRect(name); }
+
+QRectF QuavelinView::closeButtonRect() const { return design(headerControls()[1].rect); }
+QRectF QuavelinView::quitButtonRect() const { return design(headerControls()[0].rect); }
+QRectF QuavelinView::logoButtonRect() const { return design(headerControls()[2].rect); }
+QRectF QuavelinView::faqButtonRect() const { return design(lipControls()[0].rect); }
+QRectF QuavelinView::privacyButtonRect() const { return design(lipControls()[1].rect); }
+QRectF QuavelinView::contactButtonRect() const { return design(lipControls()[2].rect); }
 
 QRectF QuavelinView::railSegmentRect(TrellanTab tab) const
 {
-    const double w = (designWidth - 2 * pad) / 6.0;
-    return design(QRectF(pad + int(tab) * w, pad + headerHeight + spacing, w, railHeight));
+    const QRectF rail(pad, pad + headerHeight + spacing, designWidth - 2 * pad, railHeight);
+    return design(KivSegmentedPill::segmentRect(rail, allTrellanTabs.size(), size_t(tab), railHeight).adjusted(0, -4, 0, 4));
 }
 
 QRectF QuavelinView::breadcrumbBackRect() const
 {
-    const QString back = m_tab == TrellanTab::storage ? QStringLiteral("Back to Storage") : QStringLiteral("Back to Tinkrels");
-    return design(QRectF(pad, pad + headerHeight + spacing + railHeight + spacing, pillWidth(back, 11, 13, true), crumbHeight));
+    const auto crumb = breadcrumb();
+    if (!crumb)
+        return {};
+    const double top = pad + headerHeight + spacing + railHeight + spacing;
+    return design(crumb->controls(QRectF(pad, top, designWidth - 2 * pad, KivPathBarFace::height)).first().rect);
 }
 
 QRectF QuavelinView::pageCanvasRect() const
 {
-    const double top = pad + headerHeight + spacing + railHeight + spacing + (hasBreadcrumb() ? crumbHeight + spacing : 0);
+    const double top =
+        pad + headerHeight + spacing + railHeight + spacing + (hasBreadcrumb() ? KivPathBarFace::height + spacing : 0);
     const double bottom = designHeight() - pad - lipHeight - 4 - spacing;
     const double inset = tinkrelsListPage() ? -7 : 2;
     return design(QRectF(inset, top, designWidth - 2 * inset, bottom - top));
 }
 
-QRectF QuavelinView::privacyButtonRect() const
-{
-    const double faq = pillWidth(QStringLiteral("FAQs"), 12, 15, true);
-    return design(QRectF(pad + faq + 10, designHeight() - pad - lipHeight, pillWidth(QStringLiteral("Privacy"), 12, 15, true), lipHeight));
-}
+QRectF QuavelinView::quitCardRect() const { return design(quitCardDesign()); }
 
 QRectF QuavelinView::quitCardButtonRect(int index) const
 {
-    const QRectF card(designWidth / 2 - 200, 300, 400, 250);
-    if (index == 2)
-        return design(QRectF(card.right() - 46, card.top() + 18, 28, 28));
-    return design(QRectF(card.left() + 24, card.top() + 140 + index * 50, card.width() - 48, 40));
+    const QList<KivDrawnButton> quit = quitControls();
+    return design(quit[index == 2 ? 0 : index + 1].rect);
+}
+
+QRectF QuavelinView::dialogCardDesign() const
+{
+    double width = 440;
+    if (const auto dialog = currentDialog()) {
+        switch (*dialog) {
+        case Dialog::forceQuit:
+        case Dialog::recovery:
+            width = 400;
+            break;
+        case Dialog::resetAll:
+            width = 420;
+            break;
+        case Dialog::updateCard:
+            width = 460;
+            break;
+        default:
+            break;
+        }
+    }
+    // Each dialog's own content arrives with its feature; until then its sheet stands empty.
+    const double height = 300;
+    return QRectF(designWidth / 2 - width / 2, designHeight() / 2 - height / 2, width, height);
+}
+
+QRectF QuavelinView::dialogCardRect() const { return currentDialog() ? design(dialogCardDesign()) : QRectF(); }
+
+// ---- Drawing
+
+void QuavelinView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_controls->refresh();
+}
+
+void QuavelinView::paintQuitCard(QPainter& p)
+{
+    const QRectF card = quitCardDesign();
+    KivDialogFoundation::paintSheet(p, card, KivTheme::red, m_quitShadow);
+    const double left = card.left() + KivDialogFoundation::padding;
+    const double top = card.top() + KivDialogFoundation::padding;
+    KivDialogHeader::paintFace(&p, QPointF(left, top), quitContentWidth - 28 - 8, QStringLiteral("power"),
+                               QStringLiteral("Quit Quavelin?"), std::nullopt, KivTheme::red);
+    p.setFont(quitExplanationFont());
+    p.setPen(alpha(Qt::white, 0.78));
+    p.drawText(QRectF(left, top + quitHeaderHeight() + 18, quitContentWidth, quitExplanationHeight()),
+               Qt::TextWordWrap | Qt::AlignLeft, quitExplanation());
+    m_controls->paint(p);
 }
 
 void QuavelinView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
     const double s = canvasScale();
     p.scale(s, s);
     const double H = designHeight();
     const QRectF canvas(0, 0, designWidth, H);
 
-    // 1: the window's base and border.
+    // 1: the window's base.
     QPainterPath shape;
     shape.addRoundedRect(canvas.adjusted(1, 1, -1, -1), 46, 46);
     p.setClipPath(shape);
-    p.fillRect(canvas, KivTheme::bg1);
+    KivVibrancyBackground::paint(p, shape);
     p.fillRect(canvas, alpha(Qt::black, 0.62));
 
-    // 3: the main column.
+    // 3: the main column; its controls take clicks only while no dialog is up.
     const bool modal = showingModal();
-    // Header: logo in the middle, wordmark left, buttons right.
-    const QRectF logo(designWidth / 2 - 32, pad + 2, 64, 64);
-    QPainterPath circle;
-    circle.addEllipse(logo);
-    p.fillPath(circle, alpha(Qt::black, 0.4));
-    p.setPen(QPen(alpha(Qt::white, 0.22), 2));
-    p.drawPath(circle);
-    if (const auto& image = quavelinBrandLogo(); image && !image->isNull())
-        p.drawImage(logo.adjusted(7, 7, -7, -7), *image);
-    const QFont mark = designFont(24, QFont::Black);
-    p.setFont(mark);
+    KivDrawnControls& drawn = *m_controls;
+    const auto paintControl = [&](const QList<KivDrawnButton>& list, int index) { drawn.paint(p, list[index]); };
+    const QList<KivDrawnButton> header = headerControls();
+    paintControl(header, 2); // the logo lies under the row
+    const QFont mark = KivTheme::font(24, QFont::Black);
+    QFont tracked = mark;
+    tracked.setLetterSpacing(QFont::AbsoluteSpacing, -0.6);
+    p.setFont(tracked);
     p.setPen(Qt::white);
-    const double kivW = QFontMetricsF(mark).horizontalAdvance(QStringLiteral("Kiv"));
-    p.drawText(QRectF(pad, pad + 10, 200, 30), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Kiv"));
+    const double kivW = QFontMetricsF(tracked).horizontalAdvance(QStringLiteral("Kiv"));
+    const double markTop = pad + headerHeight / 2 - 24;
+    p.drawText(QRectF(pad, markTop, 200, 30), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Kiv"));
     p.setPen(KivTheme::blue);
-    p.drawText(QRectF(pad + kivW, pad + 10, 200, 30), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Trellan"));
-    p.setFont(designFont(11, QFont::DemiBold));
+    p.drawText(QRectF(pad + kivW, markTop, 200, 30), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Trellan"));
+    p.setFont(KivTheme::font(11, QFont::DemiBold));
     p.setPen(alpha(Qt::white, 0.7));
-    p.drawText(QRectF(pad, pad + 40, 200, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("by Glimmerfold"));
-    drawPill(p, headerButton(0), QStringLiteral("Close"), QStringLiteral("xmark"), alpha(Qt::white, 0.09), KivTheme::gold, 11);
-    drawPill(p, headerButton(1), QStringLiteral("Quit App"), QStringLiteral("xmark"), alpha(KivTheme::red, 0.2), KivTheme::red, 11);
+    p.drawText(QRectF(pad, markTop + 32, 200, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("by Glimmerfold"));
+    paintControl(header, 1);
+    paintControl(header, 0);
 
-    // Rail: one segment per section; the kit's segmented pill belongs here.
+    // Rail.
     const QRectF rail(pad, pad + headerHeight + spacing, designWidth - 2 * pad, railHeight);
-    QPainterPath railPath;
-    railPath.addRoundedRect(rail, railHeight / 2, railHeight / 2);
-    p.fillPath(railPath, alpha(Qt::white, 0.05));
-    p.setPen(QPen(alpha(KivTheme::blueEdge, 0.55), 2));
-    p.drawPath(railPath);
-    for (TrellanTab t : allTrellanTabs) {
-        const double w = rail.width() / 6;
-        const QRectF seg(rail.left() + int(t) * w, rail.top(), w, railHeight);
-        if (t == m_tab) {
-            QPainterPath sel;
-            sel.addRoundedRect(seg.adjusted(3, 3, -3, -3), (railHeight - 6) / 2, (railHeight - 6) / 2);
-            p.fillPath(sel, KivTheme::blue);
-            p.setPen(QPen(KivTheme::blueEdge, 1.2));
-            p.drawPath(sel);
-        }
-        const Segment& g = segments[size_t(t)];
-        const QFont f = designFont(12, QFont::DemiBold);
-        const QString title = QString::fromLatin1(g.title);
-        const double tw = QFontMetricsF(f).horizontalAdvance(title);
-        const double x = seg.center().x() - (tw + 19) / 2;
-        kivDrawSymbol(p, QString::fromLatin1(g.icon), QRectF(x, seg.center().y() - 7, 14, 14),
-                      t == m_tab ? Qt::white : alpha(Qt::white, 0.72));
-        p.setFont(f);
-        p.setPen(t == m_tab ? Qt::white : alpha(Qt::white, 0.72));
-        p.drawText(QRectF(x + 19, seg.top(), tw + 2, seg.height()), Qt::AlignLeft | Qt::AlignVCenter, title);
-    }
+    m_rail->paint(p, rail, drawn);
 
-    // Breadcrumb, drawn at the page's opacity; the kit's path bar belongs here.
+    // Breadcrumb, drawn at the page's opacity.
     p.setOpacity(m_tabOpacity);
-    if (hasBreadcrumb()) {
-        const QRectF back = breadcrumbBackRect();
-        const QRectF backDesign(back.x() / s, back.y() / s, back.width() / s, back.height() / s);
-        drawPill(p, backDesign,
-                 m_tab == TrellanTab::storage ? QStringLiteral("Back to Storage") : QStringLiteral("Back to Tinkrels"),
-                 QStringLiteral("arrow.uturn.backward"), alpha(Qt::white, 0.09), alpha(Qt::white, 0.26), 11);
-        double x = backDesign.right() + 14;
-        p.setFont(designFont(12, QFont::DemiBold));
-        for (const QString& level : breadcrumbLevels()) {
-            p.setPen(alpha(Qt::white, 0.5));
-            p.drawText(QRectF(x, backDesign.top(), 12, crumbHeight), Qt::AlignCenter, QStringLiteral("›"));
-            x += 16;
-            p.setPen(Qt::white);
-            const double w = QFontMetricsF(p.font()).horizontalAdvance(level) + 2;
-            p.drawText(QRectF(x, backDesign.top(), w, crumbHeight), Qt::AlignLeft | Qt::AlignVCenter, level);
-            x += w + 4;
-        }
-    }
+    if (const auto crumb = breadcrumb())
+        crumb->paint(p, QRectF(pad, rail.bottom() + spacing, designWidth - 2 * pad, KivPathBarFace::height), drawn);
     // The page canvas: its pages arrive with their subsystems.
     const QRectF page = pageCanvasRect();
     const QRectF pageDesign(page.x() / s, page.y() / s, page.width() / s, page.height() / s);
-    QPainterPath pagePath;
-    pagePath.addRoundedRect(pageDesign.adjusted(20, 0, -20, 0), 24, 24);
+    const QPainterPath pagePath = roundedRect(pageDesign.adjusted(20, 0, -20, 0), 24);
     p.fillPath(pagePath, alpha(Qt::white, 0.03));
-    p.setPen(QPen(alpha(Qt::white, 0.06), 1));
-    p.drawPath(pagePath);
+    p.strokePath(pagePath, QPen(alpha(Qt::white, 0.06), 1));
     p.setOpacity(1);
 
     // Bottom lip.
-    const double lipY = H - pad - lipHeight;
-    const double faqW = pillWidth(QStringLiteral("FAQs"), 12, 15, true);
-    const double privW = pillWidth(QStringLiteral("Privacy"), 12, 15, true);
-    const double contactW = pillWidth(QStringLiteral("Contact"), 12, 15, true);
-    drawPill(p, QRectF(pad, lipY, faqW, lipHeight), QStringLiteral("FAQs"), QStringLiteral("questionmark.circle.fill"),
-             alpha(Qt::white, 0.09), alpha(Qt::white, 0.26), 12);
-    drawPill(p, QRectF(pad + faqW + 10, lipY, privW, lipHeight), QStringLiteral("Privacy"), QStringLiteral("hand.raised.fill"),
-             alpha(Qt::white, 0.09), alpha(Qt::white, 0.26), 12);
-    drawPill(p, QRectF(designWidth - pad - contactW, lipY, contactW, lipHeight), QStringLiteral("Contact"),
-             QStringLiteral("envelope.fill"), alpha(Qt::white, 0.09), alpha(Qt::white, 0.26), 12);
+    const QList<KivDrawnButton> lip = lipControls();
+    for (int i = 0; i < lip.size(); ++i)
+        paintControl(lip, i);
 
-    // 5: the modal layer; each dialog's own face arrives with its Part.
+    // 5: the modal layer; each dialog's own content arrives with its feature.
     if (modal && currentDialog()) {
         if (!guidedScreen())
             p.fillRect(canvas, alpha(Qt::black, 0.38));
-        const QRectF card(designWidth / 2 - 220, 260, 440, 300);
-        QPainterPath c;
-        c.addRoundedRect(card, 28, 28);
-        p.fillPath(c, KivTheme::bg2);
-        p.setPen(QPen(alpha(Qt::white, 0.12), 1.5));
-        p.drawPath(c);
+        QColor accent = KivTheme::blueEdge;
+        switch (*currentDialog()) {
+        case Dialog::forceQuit:
+            accent = KivTheme::red;
+            break;
+        case Dialog::recovery:
+            accent = KivTheme::gold;
+            break;
+        case Dialog::resetAll:
+            accent = KivTheme::orange;
+            break;
+        default:
+            break;
+        }
+        KivDialogFoundation::paintSheet(p, dialogCardDesign(), accent, m_dialogShadow);
     }
     // 7: the quit confirmation, above everything.
     if (m_showingQuit) {
         p.fillRect(canvas, alpha(Qt::black, 0.38));
-        const QRectF card(designWidth / 2 - 200, 300, 400, 250);
-        QPainterPath c;
-        c.addRoundedRect(card, 28, 28);
-        p.fillPath(c, KivTheme::bg2);
-        p.setPen(QPen(alpha(KivTheme::red, 0.6), 1.5));
-        p.drawPath(c);
-        kivDrawSymbol(p, QStringLiteral("power"), QRectF(card.left() + 24, card.top() + 22, 24, 24), KivTheme::red);
-        p.setFont(designFont(18, QFont::Black));
-        p.setPen(Qt::white);
-        p.drawText(QRectF(card.left() + 58, card.top() + 18, 280, 32), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Quit Quavelin?"));
-        kivDrawSymbol(p, QStringLiteral("xmark"), QRectF(card.right() - 40, card.top() + 24, 16, 16), alpha(Qt::white, 0.75));
-        p.setFont(designFont(13, QFont::Medium));
-        p.setPen(alpha(Qt::white, 0.78));
-        p.drawText(QRectF(card.left() + 24, card.top() + 60, card.width() - 48, 76), Qt::TextWordWrap,
-                   QStringLiteral("Completely quitting stops Quavelin\u2019 app volume changes, Prevent Sleep, menu bar presence, and "
-                                  "shortcuts until you open it again. Apps return to their normal volume. Closing this window lets "
-                                  "Quavelin keep working."));
-        drawPill(p, QRectF(card.left() + 24, card.top() + 140, card.width() - 48, 40), QStringLiteral("Close the app instead"),
-                 QStringLiteral("xmark"), alpha(Qt::white, 0.1), KivTheme::blueEdge, 12);
-        drawPill(p, QRectF(card.left() + 24, card.top() + 190, card.width() - 48, 40), QStringLiteral("Completely quit the app"),
-                 QStringLiteral("power"), alpha(KivTheme::red, 0.85), KivTheme::red, 12);
+        paintQuitCard(p);
     }
     p.setClipping(false);
     p.setPen(QPen(alpha(Qt::white, 0.12), 2));
@@ -336,50 +537,19 @@ void QuavelinView::paintEvent(QPaintEvent*)
 
 void QuavelinView::mousePressEvent(QMouseEvent* e)
 {
-    const QPointF pos = e->position();
+    // Presses on drawn controls never arrive here: they are the controls'.
     if (e->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(e);
+    const QPointF pos = e->position();
     if (m_showingQuit) {
-        if (quitCardButtonRect(0).contains(pos)) {
-            closeModal();
-            if (m_onClose)
-                m_onClose();
-        } else if (quitCardButtonRect(1).contains(pos)) {
-            m_awake.stop(false, std::nullopt);
-            if (m_onQuit)
-                m_onQuit();
-        } else {
+        // The dimmer closes the confirmation; the card itself holds still.
+        if (!quitCardRect().contains(pos))
             setShowingQuit(false);
-        }
         return;
     }
     if (showingModal()) {
-        if (!guidedScreen())
+        if (!guidedScreen() && !dialogCardRect().contains(pos))
             tapDimmer();
-        return;
-    }
-    if (closeButtonRect().contains(pos)) {
-        if (m_onClose)
-            m_onClose();
-        return;
-    }
-    if (quitButtonRect().contains(pos)) {
-        UISoundFeedback::shared().play(UISound::quitConfirmation);
-        setShowingQuit(true);
-        return;
-    }
-    for (TrellanTab t : allTrellanTabs)
-        if (railSegmentRect(t).contains(pos)) {
-            switchPage(t, AppsWorkspacePage::hub, false);
-            return;
-        }
-    if (hasBreadcrumb() && breadcrumbBackRect().contains(pos)) {
-        switchPage(m_tab, AppsWorkspacePage::hub, false);
-        return;
-    }
-    if (privacyButtonRect().contains(pos)) {
-        m_tooltip.reset();
-        setPrivacyPresented(true);
         return;
     }
     QWidget::mousePressEvent(e);

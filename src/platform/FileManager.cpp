@@ -112,26 +112,4 @@ bool LinuxFileManager::moveToTrash(const QString& path)
     return moveInto(trash, absolute, relative);
 }
 
-void LinuxFileManager::reveal(const QStringList& paths)
-{
-    if (paths.isEmpty())
-        return;
-    QStringList uris;
-    for (const QString& p : paths)
-        uris << QUrl::fromLocalFile(QFileInfo(p).absoluteFilePath()).toString(QUrl::FullyEncoded);
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected()) {
-        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
-                                                           QStringLiteral("/org/freedesktop/FileManager1"),
-                                                           QStringLiteral("org.freedesktop.FileManager1"),
-                                                           QStringLiteral("ShowItems"));
-        call << uris << QString();
-        const QDBusMessage reply = bus.call(call, QDBus::Block, 3000);
-        if (reply.type() == QDBusMessage::ReplyMessage)
-            return;
-    }
-    // Without a file manager on the bus, open the folder that holds the first item.
-    Workspace::shared().open(QUrl::fromLocalFile(QFileInfo(paths.first()).absolutePath()));
-}
-
 } // namespace quavelin

@@ -63,7 +63,10 @@ KivDropController::KivDropController(QObject* parent) : QObject(parent)
 {
     // 1-2
     m_dragBoardBaseline = DragWatcher::shared().dragChangeCount();
-    m_recent = KivDropStoredShelves::decodeRecent(defaults().dataValue(key(recentShelvesKey)), QDateTime::currentDateTimeUtc());
+    int damagedRecent = 0;
+    m_recent = KivDropStoredShelves::decodeRecent(defaults().dataValue(key(recentShelvesKey)), QDateTime::currentDateTimeUtc(), &damagedRecent);
+    if (damagedRecent > 0)
+        KivDropShakeLog::write(QStringLiteral("left out %1 damaged recent shelf entries").arg(damagedRecent));
     setLastClosedFromRecent();
     // 3
     if (defaults().boolValue(key(auraMigrationKey)) != true) {
@@ -238,6 +241,9 @@ void KivDropController::saveRecent() { defaults().set(key(recentShelvesKey), Kiv
 
 void KivDropController::savePinned()
 {
+    // While the feature closes its shelves, the stored pinned list stays as it was.
+    if (m_keepStoredPinned)
+        return;
     QList<KivDropShelfSnapshot> list;
     for (KivDropShelf* s : shelves()) {
         if (!s->pinned())
@@ -289,13 +295,21 @@ void KivDropController::setEnabled(bool on)
     if (recordToolChoices)
         recordToolChoices();
     if (!on) {
+        // Pinned shelves are put away, not forgotten: they come back when
+        // the feature is switched on again.
+        savePinned();
+        m_keepStoredPinned = true;
         const auto open = shelves();
         for (KivDropShelf* s : open)
             s->close(false, false);
         m_shelves.clear();
+        m_keepStoredPinned = false;
+        m_restoredPinned = false;
     }
     refreshMonitoring();
     refreshShortcut();
+    if (on && !QuavelinRuntime::setupFrozen)
+        restorePinnedShelves();
 }
 
 void KivDropController::syncWithServices()
@@ -311,7 +325,11 @@ void KivDropController::restorePinnedShelves()
     if (m_restoredPinned || !enabled())
         return;
     m_restoredPinned = true;
-    for (const KivDropShelfSnapshot& s : KivDropStoredShelves::decodePinned(defaults().dataValue(key(pinnedShelvesKey))))
+    int damaged = 0;
+    const auto pinned = KivDropStoredShelves::decodePinned(defaults().dataValue(key(pinnedShelvesKey)), &damaged);
+    if (damaged > 0)
+        KivDropShakeLog::write(QStringLiteral("left out %1 damaged pinned shelf entries").arg(damaged));
+    for (const KivDropShelfSnapshot& s : pinned)
         openShelf(stillPresent(s.items), true, std::nullopt, QPointF(s.originX, s.originY));
 }
 

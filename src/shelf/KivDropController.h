@@ -151,6 +151,7 @@ private:
     bool m_shortcutRegistered = true;
     std::optional<HotKeyRegistration> m_hotKey;
     bool m_restoredPinned = false;
+    bool m_keepStoredPinned = false;
     bool m_monitoring = false;
     QList<QMetaObject::Connection> m_monitors;
 

@@ -546,9 +546,11 @@ void KivDropShelf::showMoreMenu()
 
 void KivDropShelf::copyToPasteboard()
 {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
     const QList<KivDropItem> targets = targetItems();
+    // Nothing to copy leaves what the user copied before where it is.
+    if (targets.isEmpty())
+        return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
     QList<QUrl> urls;
     QStringList texts;
     for (const KivDropItem& i : targets) {
@@ -557,14 +559,12 @@ void KivDropShelf::copyToPasteboard()
         else
             urls << i.pasteboardValue().toUrl();
     }
-    if (!targets.isEmpty()) {
-        auto* data = new QMimeData;
-        if (!urls.isEmpty())
-            data->setUrls(urls);
-        if (!texts.isEmpty())
-            data->setText(texts.join(QLatin1Char('\n')));
-        clipboard->setMimeData(data);
-    }
+    auto* data = new QMimeData;
+    if (!urls.isEmpty())
+        data->setUrls(urls);
+    if (!texts.isEmpty())
+        data->setText(texts.join(QLatin1Char('\n')));
+    clipboard->setMimeData(data);
     flash(targets.size() == 1 ? QStringLiteral("Copied.") : QStringLiteral("Copied %1 items.").arg(targets.size()));
 }
 

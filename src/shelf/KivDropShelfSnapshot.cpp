@@ -128,25 +128,31 @@ bool parseBool(const QJsonValue& v)
     return v.toBool();
 }
 
-KivDropShelfSnapshot decodeSnapshot(const QJsonValue& v)
+// A damaged item is left out and counted; the rest of its shelf stays.
+KivDropShelfSnapshot decodeSnapshot(const QJsonValue& v, int& skipped)
 {
     const QJsonObject o = requireObject(v);
     KivDropShelfSnapshot s;
-    for (const QJsonValue& item : requireArray(o.value(QLatin1String("items"))))
-        s.items << decodeItem(item);
+    for (const QJsonValue& item : requireArray(o.value(QLatin1String("items")))) {
+        try {
+            s.items << decodeItem(item);
+        } catch (const DecodeError&) {
+            ++skipped;
+        }
+    }
     s.originX = parseNumber(o.value(QLatin1String("originX")));
     s.originY = parseNumber(o.value(QLatin1String("originY")));
     s.pinned = parseBool(o.value(QLatin1String("pinned")));
     return s;
 }
 
-KivDropRecentShelf decodeRecentShelf(const QJsonValue& v)
+KivDropRecentShelf decodeRecentShelf(const QJsonValue& v, int& skipped)
 {
     const QJsonObject o = requireObject(v);
     KivDropRecentShelf r;
     r.id = parseUuid(o.value(QLatin1String("id")));
     r.closedAt = parseDate(o.value(QLatin1String("closedAt")));
-    r.snapshot = decodeSnapshot(o.value(QLatin1String("snapshot")));
+    r.snapshot = decodeSnapshot(o.value(QLatin1String("snapshot")), skipped);
     return r;
 }
 
@@ -211,41 +217,58 @@ QByteArray encodeRecent(const QList<KivDropRecentShelf>& shelves)
     return QJsonDocument(a).toJson(QJsonDocument::Compact);
 }
 
-QList<KivDropShelfSnapshot> decodePinned(const std::optional<QByteArray>& data)
+QList<KivDropShelfSnapshot> decodePinned(const std::optional<QByteArray>& data, int* skipped)
 {
-    if (!data)
-        return {};
-    try {
-        QList<KivDropShelfSnapshot> out;
-        for (const QJsonValue& v : parseTopArray(*data))
-            out << decodeSnapshot(v);
-        return out;
-    } catch (const DecodeError&) {
-        return {};
+    int bad = 0;
+    QList<KivDropShelfSnapshot> out;
+    if (data) {
+        try {
+            for (const QJsonValue& v : parseTopArray(*data)) {
+                // One damaged shelf never takes the others with it.
+                try {
+                    out << decodeSnapshot(v, bad);
+                } catch (const DecodeError&) {
+                    ++bad;
+                }
+            }
+        } catch (const DecodeError&) {
+            ++bad;
+        }
     }
+    if (skipped)
+        *skipped = bad;
+    return out;
 }
 
-std::optional<QList<KivDropRecentShelf>> decodeRecentStrict(const QByteArray& data)
+QList<KivDropRecentShelf> decodeRecentEntries(const QByteArray& data, int* skipped)
 {
-    try {
-        QList<KivDropRecentShelf> out;
-        for (const QJsonValue& v : parseTopArray(data))
-            out << decodeRecentShelf(v);
-        return out;
-    } catch (const DecodeError&) {
-        return std::nullopt;
-    }
-}
-
-QList<KivDropRecentShelf> decodeRecent(const std::optional<QByteArray>& data, const QDateTime& now)
-{
-    if (!data)
-        return {};
-    const auto all = decodeRecentStrict(*data);
-    if (!all)
-        return {};
+    int bad = 0;
     QList<KivDropRecentShelf> out;
-    for (const KivDropRecentShelf& r : *all) {
+    try {
+        for (const QJsonValue& v : parseTopArray(data)) {
+            try {
+                out << decodeRecentShelf(v, bad);
+            } catch (const DecodeError&) {
+                ++bad;
+            }
+        }
+    } catch (const DecodeError&) {
+        ++bad;
+    }
+    if (skipped)
+        *skipped = bad;
+    return out;
+}
+
+QList<KivDropRecentShelf> decodeRecent(const std::optional<QByteArray>& data, const QDateTime& now, int* skipped)
+{
+    if (skipped)
+        *skipped = 0;
+    if (!data)
+        return {};
+    const QList<KivDropRecentShelf> all = decodeRecentEntries(*data, skipped);
+    QList<KivDropRecentShelf> out;
+    for (const KivDropRecentShelf& r : all) {
         if (r.closedAt.msecsTo(now) >= recentMaxAgeSeconds * 1000)
             continue;
         out << r;

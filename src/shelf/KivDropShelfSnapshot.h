@@ -45,12 +45,13 @@ inline constexpr int recentLimit = 12;
 QByteArray encodePinned(const QList<KivDropShelfSnapshot>& shelves);
 QByteArray encodeRecent(const QList<KivDropRecentShelf>& shelves);
 
-// Any error anywhere gives an empty list; a missing value too.
-QList<KivDropShelfSnapshot> decodePinned(const std::optional<QByteArray>& data);
+// Damaged shelves and items are left out, one by one, and counted in
+// `skipped`; a missing value is an empty list.
+QList<KivDropShelfSnapshot> decodePinned(const std::optional<QByteArray>& data, int* skipped = nullptr);
 // Also drops entries 7 days old or older, then keeps the first 12.
-QList<KivDropRecentShelf> decodeRecent(const std::optional<QByteArray>& data, const QDateTime& now);
-// The whole list as stored, without the age and count rules; none on any error.
-std::optional<QList<KivDropRecentShelf>> decodeRecentStrict(const QByteArray& data);
+QList<KivDropRecentShelf> decodeRecent(const std::optional<QByteArray>& data, const QDateTime& now, int* skipped = nullptr);
+// The whole list as stored, without the age and count rules.
+QList<KivDropRecentShelf> decodeRecentEntries(const QByteArray& data, int* skipped = nullptr);
 
 // Seconds since 2001-01-01 00:00:00 UTC, and back.
 double referenceSeconds(const QDateTime& date);

@@ -56,6 +56,21 @@ void KivBakedShadow::attach(QWidget* widget, std::function<QPainterPath(QSizeF)>
                                             QMarginsF(reach, reach, reach, reach)});
 }
 
+void KivBakedShadowCache::paint(QPainter& p, const KivBakedShadow& shadow, const QPainterPath& shape)
+{
+    const double k = std::clamp(std::sqrt(std::abs(p.deviceTransform().determinant())), 0.25, 8.0);
+    const QRectF frame = shape.boundingRect();
+    const bool same = m_for.opacity == shadow.opacity && m_for.radius == shadow.radius && m_for.y == shadow.y
+        && m_for.color == shadow.color;
+    if (m_shadow.isNull() || frame != m_frame || k != m_scale || !same) {
+        m_shadow = shadow.render(shape, k);
+        m_frame = frame;
+        m_scale = k;
+        m_for = shadow;
+    }
+    p.drawImage(m_shadow.origin, m_shadow.image);
+}
+
 bool KivCard::oldRendering() { return Environment::equals(cardModeVariable, QStringLiteral("old")); }
 
 KivCard::KivCard(const KivCardOptions& options, QWidget* content, QWidget* parent) : QWidget(parent), m_options(options)

@@ -57,6 +57,19 @@ struct KivBakedShadow {
     void attach(QWidget* widget, std::function<QPainterPath(QSizeF)> shape) const;
 };
 
+// A baked shadow drawn by a view that paints its own surfaces, rendered
+// again only when the shape's frame or the drawing's resolution changes.
+class KivBakedShadowCache {
+public:
+    void paint(QPainter& painter, const KivBakedShadow& shadow, const QPainterPath& shape);
+
+private:
+    KivBlur::Shadow m_shadow;
+    QRectF m_frame;
+    double m_scale = 0;
+    KivBakedShadow m_for;
+};
+
 // The standard surface of the pages: a rounded, translucent, tinted platter
 // around its content with a thin coloured edge and a cast shadow; an
 // interactive card lifts when hovered and squashes when pressed; a pulse

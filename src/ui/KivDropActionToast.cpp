@@ -5,6 +5,7 @@
 #include "platform/Screens.h"
 #include "platform/Workspace.h"
 #include "ui/KivDropToastPanel.h"
+#include "ui/KivHaptics.h"
 #include "ui/KivTheme.h"
 #include "ui/views/KivDropHoldToastRoot.h"
 #include "ui/views/KivDropProgressToastRoot.h"
@@ -26,10 +27,21 @@ namespace quavelin {
 
 namespace {
 
-// The one place where toasts give haptic feedback: it is to hand the level to
-// the kit's haptic player (KivHaptics::play, with its settings and throttle).
-void playToastHaptic(KivDropActionToast::Haptic)
+// The one place where toasts give haptic feedback, through the kit's player
+// with its settings and throttle.
+void playToastHaptic(KivDropActionToast::Haptic level)
 {
+    switch (level) {
+    case KivDropActionToast::Haptic::tick:
+        KivHaptics::play(KivHaptics::Level::tick);
+        break;
+    case KivDropActionToast::Haptic::click:
+        KivHaptics::play(KivHaptics::Level::click);
+        break;
+    case KivDropActionToast::Haptic::bump:
+        KivHaptics::play(KivHaptics::Level::bump);
+        break;
+    }
 }
 
 // Kept until the process ends and never destroyed at exit, when the

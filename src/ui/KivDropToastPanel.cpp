@@ -2,6 +2,7 @@
 
 #include "platform/Environment.h"
 #include "platform/X11Connection.h"
+#include "ui/KivTooltipStore.h"
 #include "ui/views/KivToastRootView.h"
 
 #include <QGuiApplication>
@@ -80,6 +81,8 @@ void KivDropToastPanel::setContent(KivToastRootView* root)
         root->setParent(this);
         root->move(0, 0);
         connect(root, &KivToastRootView::cardGeometryChanged, this, &KivDropToastPanel::updateMask);
+        if (root->tooltips())
+            connect(root->tooltips()->store, &KivTooltipStore::activeChanged, this, &KivDropToastPanel::updateMask);
         root->show();
     }
     updateMask();
@@ -108,7 +111,11 @@ void KivDropToastPanel::updateMask()
         return;
     }
     const double pad = 44 * m_content->displayScale();
-    setMask(QRegion(m_content->cardRect().adjusted(-pad, -pad, pad, pad).toAlignedRect()));
+    QRegion region(m_content->cardRect().adjusted(-pad, -pad, pad, pad).toAlignedRect());
+    // A hover bubble stands in the room above the card while it shows.
+    if (const auto& tips = m_content->tooltips(); tips && tips->store->active())
+        region += QRect(0, 0, width(), int(std::ceil(m_content->cardRect().top())));
+    setMask(region);
 }
 
 } // namespace quavelin

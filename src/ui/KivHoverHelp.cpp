@@ -34,9 +34,43 @@ KivHoverHelp::KivHoverHelp(QWidget* control, std::optional<QString> text, Qt::Al
         frameChanged();
 }
 
+KivHoverHelp::KivHoverHelp(QWidget* host, std::optional<QString> text, Qt::Alignment alignment, bool)
+    : QObject(host), m_areaHost(host), m_text(std::move(text)), m_alignment(alignment)
+{
+}
+
 KivHoverHelp* KivHoverHelp::attach(QWidget* control, std::optional<QString> text, Qt::Alignment alignment)
 {
     return new KivHoverHelp(control, std::move(text), alignment);
+}
+
+KivHoverHelp* KivHoverHelp::attachArea(QWidget* host, std::optional<QString> text, Qt::Alignment alignment)
+{
+    return new KivHoverHelp(host, std::move(text), alignment, true);
+}
+
+void KivHoverHelp::areaHovered(const QRectF& frame, QPointF pointer)
+{
+    if (!m_areaHost || !helps())
+        return;
+    QWidget* canvas = KivEnvironment::tooltipCanvas(m_areaHost);
+    const QPointF origin = canvas && canvas != m_areaHost ? m_areaHost->mapTo(canvas, QPointF(0, 0)) : QPointF(0, 0);
+    const bool moved = frame.translated(origin) != m_control;
+    m_control = frame.translated(origin);
+    if (moved && m_hovered)
+        if (auto* s = store())
+            s->move(m_id, m_control, m_pointer);
+    pointerMoved(pointer - frame.topLeft());
+}
+
+void KivHoverHelp::areaLeft()
+{
+    m_task.cancel();
+    if (!m_hovered)
+        return;
+    m_hovered = false;
+    if (auto* s = store())
+        s->hide(m_id);
 }
 
 KivHoverHelp::~KivHoverHelp()
@@ -54,6 +88,8 @@ void KivHoverHelp::setText(std::optional<QString> text)
 
 KivTooltipStore* KivHoverHelp::store() const
 {
+    if (m_areaHost)
+        return KivEnvironment::tooltipStore(m_areaHost);
     return m_controlWidget ? KivEnvironment::tooltipStore(m_controlWidget) : nullptr;
 }
 

@@ -25,6 +25,14 @@ public:
     static constexpr double delay = 0.3;
 
     static KivHoverHelp* attach(QWidget* control, std::optional<QString> text, Qt::Alignment alignment = Qt::AlignTop | Qt::AlignLeft);
+    // Help for an area that `host` draws and follows itself (a control
+    // painted on a scaled card): the host reports the pointer over it.
+    static KivHoverHelp* attachArea(QWidget* host, std::optional<QString> text, Qt::Alignment alignment = Qt::AlignTop | Qt::AlignLeft);
+
+    // For an area: the pointer rests or moves over it; both in the host's coordinates.
+    void areaHovered(const QRectF& frame, QPointF pointer);
+    // For an area: the pointer left it, or it left the screen.
+    void areaLeft();
 
     void setText(std::optional<QString> text);
     std::optional<QString> text() const { return m_text; }
@@ -42,6 +50,7 @@ protected:
 
 private:
     KivHoverHelp(QWidget* control, std::optional<QString> text, Qt::Alignment alignment);
+    KivHoverHelp(QWidget* host, std::optional<QString> text, Qt::Alignment alignment, bool area);
     KivTooltipStore* store() const;
     bool helps() const;
     void watchAncestors();
@@ -51,6 +60,7 @@ private:
     void restartTask();
 
     QPointer<QWidget> m_controlWidget;
+    QPointer<QWidget> m_areaHost; // set for an area, in place of the control
     std::optional<QString> m_text;
     Qt::Alignment m_alignment;
     QUuid m_id = QUuid::createUuid();

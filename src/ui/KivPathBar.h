@@ -7,6 +7,8 @@
 
 namespace quavelin {
 
+struct KivDrawnButton;
+class KivDrawnControls;
 class KivPillButton;
 class KivScrollingTrail;
 
@@ -36,6 +38,30 @@ private:
     KivScrollingTrail* m_trail;
 };
 
+// The path bar drawn by another view (on a scaled canvas): the back pill and
+// the pills of earlier levels are drawn controls named "<name>/back" and
+// "<name>/<index>", the chevrons and the current level are painted.
+struct KivPathBarFace {
+    static constexpr double height = 36;
+
+    QString backTitle;
+    QString backHelp;
+    std::function<void()> back;
+    std::vector<KivPathLevel> levels;
+    QString name = QStringLiteral("path");
+
+    QList<KivDrawnButton> controls(const QRectF& bounds) const;
+    void paint(QPainter& painter, const QRectF& bounds, KivDrawnControls& drawn) const;
+
+private:
+    struct Item {
+        enum class Kind { chevron, pill, label } kind;
+        QRectF rect;
+        int level = -1;
+    };
+    QList<Item> layout(const QRectF& bounds) const;
+};
+
 // The path bar's current-level label: an orange capsule with the title.
 class KivPathCurrentLabel : public QWidget {
     Q_OBJECT
@@ -43,6 +69,8 @@ public:
     explicit KivPathCurrentLabel(const QString& title, QWidget* parent = nullptr);
     QString title() const { return m_title; }
     QSize sizeHint() const override;
+    static QSizeF sizeFor(const QString& title);
+    static void paintFace(QPainter& painter, const QString& title, const QRectF& rect);
 
 protected:
     void paintEvent(QPaintEvent*) override;

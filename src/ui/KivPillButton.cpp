@@ -2,6 +2,7 @@
 
 #include "ui/BorderGlow.h"
 #include "ui/KivBlur.h"
+#include "ui/KivDrawnControls.h"
 #include "ui/KivHoverFeedback.h"
 #include "ui/KivHoverHelp.h"
 #include "ui/KivPressStyle.h"
@@ -138,9 +139,8 @@ double KivPillButton::hoverScaleFor(const KivPillButtonOptions& s)
     return std::min(*s.width / (*s.width - 10), s.hoverScale);
 }
 
-QSize KivPillButton::sizeHint() const
+QSizeF KivPillButton::naturalSize(const KivPillButtonOptions& s)
 {
-    const auto& s = m_options;
     double w;
     if (s.width)
         w = *s.width;
@@ -148,7 +148,13 @@ QSize KivPillButton::sizeHint() const
         w = s.height + (s.stretches ? 2 * stretchPadding : 0);
     else
         w = contentWidth(s) + 2 * s.horizontalPadding + (s.stretches ? 2 * stretchPadding : 0);
-    return {int(std::ceil(w)), int(std::ceil(s.height))};
+    return {std::ceil(w), std::ceil(s.height)};
+}
+
+QSize KivPillButton::sizeHint() const
+{
+    const QSizeF n = naturalSize(m_options);
+    return {int(n.width()), int(n.height())};
 }
 
 QSize KivPillButton::minimumSizeHint() const
@@ -158,20 +164,27 @@ QSize KivPillButton::minimumSizeHint() const
     return sizeHint();
 }
 
-QRectF KivPillButton::capsuleRect() const
+QRectF KivPillButton::capsuleIn(const KivPillButtonOptions& options, const QRectF& outer)
 {
-    const double cw = capsuleWidth(m_options, width());
-    return {(width() - cw) / 2, (height() - m_options.height) / 2, cw, m_options.height};
+    const double cw = capsuleWidth(options, outer.width());
+    return {outer.left() + (outer.width() - cw) / 2, outer.top() + (outer.height() - options.height) / 2, cw, options.height};
 }
+
+QRectF KivPillButton::capsuleRect() const { return capsuleIn(m_options, QRectF(rect())); }
 
 bool KivPillButton::hitButton(const QPoint& pos) const { return capsulePath(capsuleRect()).contains(QPointF(pos) + QPointF(0.5, 0.5)); }
 
 void KivPillButton::paintEvent(QPaintEvent*)
 {
-    const auto& s = m_options;
     QPainter p(this);
+    paintFace(p, m_options, QRectF(rect()));
+}
+
+void KivPillButton::paintFace(QPainter& p, const KivPillButtonOptions& s, const QRectF& outer)
+{
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF cap = capsuleRect();
+    const QRectF cap = capsuleIn(s, outer);
     p.fillPath(capsulePath(cap), s.fill);
     p.strokePath(capsulePath(cap.adjusted(1, 1, -1, -1)), QPen(s.edge, 2));
 
@@ -195,6 +208,25 @@ void KivPillButton::paintEvent(QPaintEvent*)
         const QString shown = room < fm.horizontalAdvance(s.title) ? fm.elidedText(s.title, Qt::ElideRight, std::max(0.0, room)) : s.title;
         p.drawText(QRectF(x, cap.top(), fm.horizontalAdvance(shown) + 1, cap.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
     }
+    p.restore();
+}
+
+KivDrawnButton KivPillButton::drawn(const QString& name, const KivPillButtonOptions& options, const QRectF& outer,
+                                    std::function<void()> action)
+{
+    KivDrawnButton b;
+    b.name = name;
+    b.rect = outer;
+    b.shape = KivDrawnButton::Shape::capsule;
+    b.hitRect = capsuleIn(options, outer);
+    b.playsClick = true;
+    b.silent = options.silent;
+    b.hover = KivDrawnHover::feedback(hoverScaleFor(options), 1,
+                                      options.fill == KivTheme::red ? KivHaptics::Level::bump : KivHaptics::Level::click);
+    b.help = options.explanation;
+    b.action = std::move(action);
+    b.face = [options](QPainter& p, const QRectF& r) { paintFace(p, options, r); };
+    return b;
 }
 
 } // namespace quavelin

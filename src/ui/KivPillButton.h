@@ -10,6 +10,7 @@
 
 namespace quavelin {
 
+struct KivDrawnButton;
 class KivHoverFeedback;
 class KivHoverHelp;
 class KivPressStyle;
@@ -59,6 +60,16 @@ public:
     // The natural width of the content row (glyph, spacing, title).
     static double contentWidth(const KivPillButtonOptions& options);
     QRectF capsuleRect() const;
+    // The capsule inside an outer rectangle.
+    static QRectF capsuleIn(const KivPillButtonOptions& options, const QRectF& outer);
+    // The outer size the pill takes when nothing stretches it, in whole points.
+    static QSizeF naturalSize(const KivPillButtonOptions& options);
+    // Draws the pill's face (capsule, edge, glyph and title) in an outer rectangle.
+    static void paintFace(QPainter& painter, const KivPillButtonOptions& options, const QRectF& outer);
+    // The pill as a drawn control at `outer`, with the press style, hover
+    // feedback, haptic and hover help the widget has. A pulse is not drawn.
+    static KivDrawnButton drawn(const QString& name, const KivPillButtonOptions& options, const QRectF& outer,
+                                std::function<void()> action);
     KivSheen sheen() const { return kivSheen(999, 0.37, 1.4); }
 
     QSize sizeHint() const override;

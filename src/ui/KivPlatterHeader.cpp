@@ -50,6 +50,15 @@ private:
     std::function<void(QPainter&, const QRectF&)> m_paint;
 };
 
+void paintDialogTile(QPainter& p, const QRectF& r, const QString& icon, const QColor& accent)
+{
+    p.fillPath(rounded(r, 16), KivTheme::withOpacity(accent, 0.14));
+    QRectF s(0, 0, 23, 23);
+    s.moveCenter(r.center());
+    SFSymbol::draw(p, icon, s, accent, QFont::DemiBold);
+    p.strokePath(rounded(r.adjusted(1, 1, -1, -1), 15), QPen(KivTheme::withOpacity(accent, 0.82), 2));
+}
+
 } // namespace
 
 KivPlatterIcon::KivPlatterIcon(const QString& symbol, const QColor& tint, std::optional<QColor> symbolColor, double size, QWidget* parent)
@@ -198,6 +207,16 @@ void KivDialogFoundation::paintEvent(QPaintEvent*)
     p.strokePath(rounded(r.adjusted(1, 1, -1, -1), cornerRadius - 1), QPen(KivTheme::withOpacity(m_accent, 0.78), 2));
 }
 
+void KivDialogFoundation::paintSheet(QPainter& p, const QRectF& r, const QColor& accent, KivBakedShadowCache& shadow)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    shadow.paint(p, KivBakedShadow{0.38, 24, 12, Qt::black}, rounded(r, cornerRadius));
+    p.fillPath(rounded(r, cornerRadius), KivTheme::bg0);
+    p.strokePath(rounded(r.adjusted(1, 1, -1, -1), cornerRadius - 1), QPen(KivTheme::withOpacity(accent, 0.78), 2));
+    p.restore();
+}
+
 KivDialogHeader::KivDialogHeader(const QString& icon, const QString& title, std::optional<QString> subtitle, const QColor& accent,
                                  QWidget* parent)
     : QWidget(parent)
@@ -206,15 +225,7 @@ KivDialogHeader::KivDialogHeader(const QString& icon, const QString& title, std:
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(14);
     auto* tile = new Tile(
-        52,
-        [icon, accent](QPainter& p, const QRectF& r) {
-            p.fillPath(rounded(r, 16), KivTheme::withOpacity(accent, 0.14));
-            QRectF s(0, 0, 23, 23);
-            s.moveCenter(r.center());
-            SFSymbol::draw(p, icon, s, accent, QFont::DemiBold);
-            p.strokePath(rounded(r.adjusted(1, 1, -1, -1), 15), QPen(KivTheme::withOpacity(accent, 0.82), 2));
-        },
-        this);
+        52, [icon, accent](QPainter& p, const QRectF& r) { paintDialogTile(p, r, icon, accent); }, this);
     row->addWidget(tile, 0, Qt::AlignVCenter);
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
@@ -227,6 +238,40 @@ KivDialogHeader::KivDialogHeader(const QString& icon, const QString& title, std:
         column->addWidget(m_subtitle);
     }
     row->addLayout(column, 1);
+}
+
+double KivDialogHeader::paintFace(QPainter* p, const QPointF& topLeft, double width, const QString& icon, const QString& title,
+                                  const std::optional<QString>& subtitle, const QColor& accent)
+{
+    const QFont titleFont = KivTheme::font(20, QFont::ExtraBold);
+    const QFont subtitleFont = KivTheme::font(12, QFont::Medium);
+    const double textX = topLeft.x() + 52 + 14;
+    const double textWidth = std::max(1.0, width - 52 - 14);
+    const QRectF titleBox = QFontMetricsF(titleFont).boundingRect(QRectF(0, 0, textWidth, 1e6), Qt::TextWordWrap, title);
+    double textHeight = titleBox.height();
+    QRectF subtitleBox;
+    if (subtitle) {
+        subtitleBox = QFontMetricsF(subtitleFont).boundingRect(QRectF(0, 0, textWidth, 1e6), Qt::TextWordWrap, *subtitle);
+        textHeight += 4 + subtitleBox.height();
+    }
+    const double height = std::max(52.0, textHeight);
+    if (p) {
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        paintDialogTile(*p, QRectF(topLeft.x(), topLeft.y() + (height - 52) / 2, 52, 52), icon, accent);
+        double y = topLeft.y() + (height - textHeight) / 2;
+        p->setFont(titleFont);
+        p->setPen(Qt::white);
+        p->drawText(QRectF(textX, y, textWidth, titleBox.height()), Qt::TextWordWrap | Qt::AlignLeft, title);
+        if (subtitle) {
+            y += titleBox.height() + 4;
+            p->setFont(subtitleFont);
+            p->setPen(KivTheme::white(0.68));
+            p->drawText(QRectF(textX, y, textWidth, subtitleBox.height()), Qt::TextWordWrap | Qt::AlignLeft, *subtitle);
+        }
+        p->restore();
+    }
+    return height;
 }
 
 } // namespace quavelin

@@ -9,6 +9,7 @@ class QVBoxLayout;
 
 namespace quavelin {
 
+class KivBakedShadowCache;
 class KivLabel;
 
 // A tinted icon tile: the symbol at half the tile's size on a rounded
@@ -67,6 +68,8 @@ public:
     int heightForWidth(int width) const override;
     // The content's natural height at a content width.
     double contentHeight(double width) const;
+    // The sheet (shadow, fill and border) for a view that paints its own dialog.
+    static void paintSheet(QPainter& painter, const QRectF& rect, const QColor& accent, KivBakedShadowCache& shadow);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -89,6 +92,10 @@ class KivDialogHeader : public QWidget {
 public:
     KivDialogHeader(const QString& icon, const QString& title, std::optional<QString> subtitle, const QColor& accent,
                     QWidget* parent = nullptr);
+    // Draws the header at `topLeft` in a row `width` wide, for a view that
+    // paints its own dialog; returns the height taken.
+    static double paintFace(QPainter* painter, const QPointF& topLeft, double width, const QString& icon, const QString& title,
+                            const std::optional<QString>& subtitle, const QColor& accent);
     KivLabel* titleLabel() const { return m_title; }
     KivLabel* subtitleLabel() const { return m_subtitle; }
 

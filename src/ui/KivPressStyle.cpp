@@ -28,17 +28,22 @@ void KivPressStyle::pressedChanged(bool down)
 {
     if (!m_button)
         return;
-    const bool reduce = KivEnvironment::reduceMotion(m_button);
-    m_scale.animateTo(down && !reduce ? pressedScale : 1.0, curve());
-    if (!down || !m_button->isEnabled())
+    respond(m_scale, down, m_button->isEnabled(), KivEnvironment::reduceMotion(m_button), m_playsClick, m_silent, m_onPress);
+}
+
+void KivPressStyle::respond(KivAnimatedValue& scale, bool down, bool enabled, bool reduceMotion, bool playsClick,
+                            bool silent, const std::function<void()>& onPress)
+{
+    scale.animateTo(down && !reduceMotion ? pressedScale : 1.0, curve());
+    if (!down || !enabled)
         return;
-    if (!m_silent) {
+    if (!silent) {
         KivSoundCue::play(UISound::appClick);
-        if (m_playsClick)
+        if (playsClick)
             KivSoundCue::play(UISound::toggleOff);
     }
-    if (m_onPress)
-        m_onPress();
+    if (onPress)
+        onPress();
 }
 
 } // namespace quavelin

@@ -25,6 +25,12 @@ public:
     static KivPressStyle* apply(QAbstractButton* button, bool playsClick = false, bool silent = false,
                                 std::function<void()> onPress = {});
 
+    // The response itself, for controls that are drawn rather than widgets:
+    // the scale moves to its pressed or resting value and going down plays
+    // the cues and calls `onPress`.
+    static void respond(KivAnimatedValue& scale, bool down, bool enabled, bool reduceMotion, bool playsClick, bool silent,
+                        const std::function<void()>& onPress);
+
     void setSilent(bool silent) { m_silent = silent; }
     void setPlaysClick(bool playsClick) { m_playsClick = playsClick; }
     void setOnPress(std::function<void()> onPress) { m_onPress = std::move(onPress); }

@@ -1,5 +1,6 @@
 #include "ui/KivSegmentedPill.h"
 
+#include "ui/KivDrawnControls.h"
 #include "ui/KivHaptics.h"
 #include "ui/KivHoverHelp.h"
 #include "ui/KivHoverTracker.h"
@@ -63,24 +64,8 @@ protected:
 
     void paintEvent(QPaintEvent*) override
     {
-        const auto& seg = m_pill->m_segments[size_t(m_index)];
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QFont f = KivTheme::font(11, QFont::Bold);
-        const QFontMetricsF fm(f);
-        const double iconW = seg.icon ? 11 : 0;
-        const double gap = seg.icon && !seg.title.isEmpty() ? 6 : 0;
-        const double titleW = fm.horizontalAdvance(seg.title);
-        const double total = iconW + gap + titleW;
-        double x = (width() - total) / 2;
-        const double midY = height() / 2.0;
-        if (seg.icon) {
-            SFSymbol::draw(p, *seg.icon, QRectF(x, midY - 5.5, 11, 11), Qt::white, QFont::Bold);
-            x += iconW + gap;
-        }
-        p.setFont(f);
-        p.setPen(Qt::white);
-        p.drawText(QRectF(x, 0, titleW + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, seg.title);
+        KivSegmentedPill::paintLabel(p, m_pill->m_segments[size_t(m_index)], QRectF(rect()));
     }
 
 private:
@@ -101,11 +86,7 @@ KivSegmentedPill::KivSegmentedPill(std::vector<KivPillSegment> segments, const Q
     // The outer border lies over the segments' labels.
     KivSurfaceEffect::of(this)->setLayer(KivSurfaceSlot::control,
                                          {{},
-                                          [this](QPainter& p, const QRectF& bounds) {
-                                              const double lw = m_outerLineWidth;
-                                              p.setRenderHint(QPainter::Antialiasing);
-                                              p.strokePath(capsulePath(bounds.adjusted(lw / 2, lw / 2, -lw / 2, -lw / 2)), QPen(m_outerEdge, lw));
-                                          },
+                                          [this](QPainter& p, const QRectF& bounds) { paintBorder(p, bounds, m_outerEdge, m_outerLineWidth); },
                                           QMarginsF()});
     rebuild();
 }
@@ -230,15 +211,27 @@ void KivSegmentedPill::clicked(int index)
 void KivSegmentedPill::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    paintTrack(p, QRectF(rect()), m_segments, selectedIndex(), m_plate.value(), m_height,
+               [this](size_t i) { return m_hover[i]->value(); });
+}
+
+QRectF KivSegmentedPill::segmentRect(const QRectF& bounds, size_t count, size_t index, double height)
+{
+    const double w = count == 0 ? 0 : bounds.width() / double(count);
+    return {bounds.left() + w * double(index), bounds.top() + 4, w, height - 8};
+}
+
+void KivSegmentedPill::paintTrack(QPainter& p, const QRectF& bounds, const std::vector<KivPillSegment>& segments,
+                                  int selected, double platePosition, double height, const std::function<double(size_t)>& hover)
+{
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds(rect());
     p.fillPath(capsulePath(bounds), KivTheme::black(0.24));
 
-    const double w = segmentWidth();
-    const int selected = selectedIndex();
-    for (size_t i = 0; i < m_segments.size(); ++i) {
-        const double h = m_hover[i]->value();
-        QRectF plate(w * double(i) + 4, 4, std::max(w - 8, 0.0), m_height - 8);
+    const double w = segments.empty() ? 0 : bounds.width() / double(segments.size());
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const double h = hover(i);
+        QRectF plate(bounds.left() + w * double(i) + 4, bounds.top() + 4, std::max(w - 8, 0.0), height - 8);
         // The selected segment's plate is raised with the selection plate instead.
         const double lift = int(i) == selected ? 0 : h;
         plate = scaledAbout(plate, kivMix(1, 1.025, lift), lift);
@@ -247,14 +240,128 @@ void KivSegmentedPill::paintEvent(QPaintEvent*)
         p.strokePath(path, QPen(KivTheme::white(kivMix(0.19, 0.38, h)), 2));
     }
 
-    if (!m_segments.empty()) {
-        const auto& seg = m_segments[size_t(selected)];
-        const double h = m_hover[size_t(selected)]->value();
-        const QRectF plate = scaledAbout(selectionPlate(), kivMix(1, 1.025, h), h);
-        const QPainterPath path = capsulePath(plate);
+    if (!segments.empty()) {
+        const auto& seg = segments[size_t(selected)];
+        const double h = hover(size_t(selected));
+        const QRectF resting(bounds.left() + w * platePosition + 4, bounds.top() + 4, std::max(w - 8, 1.0), height - 8);
+        const QPainterPath path = capsulePath(scaledAbout(resting, kivMix(1, 1.025, h), h));
         p.fillPath(path, seg.fill);
         p.strokePath(path, QPen(seg.edge, 2));
     }
+    p.restore();
+}
+
+void KivSegmentedPill::paintLabel(QPainter& p, const KivPillSegment& seg, const QRectF& r)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QFont f = KivTheme::font(11, QFont::Bold);
+    const QFontMetricsF fm(f);
+    const double iconW = seg.icon ? 11 : 0;
+    const double gap = seg.icon && !seg.title.isEmpty() ? 6 : 0;
+    const double titleW = fm.horizontalAdvance(seg.title);
+    const double total = iconW + gap + titleW;
+    double x = r.left() + (r.width() - total) / 2;
+    const double midY = r.center().y();
+    if (seg.icon) {
+        SFSymbol::draw(p, *seg.icon, QRectF(x, midY - 5.5, 11, 11), Qt::white, QFont::Bold);
+        x += iconW + gap;
+    }
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(x, r.top(), titleW + 1, r.height()), Qt::AlignLeft | Qt::AlignVCenter, seg.title);
+    p.restore();
+}
+
+void KivSegmentedPill::paintBorder(QPainter& p, const QRectF& bounds, const QColor& edge, double lineWidth)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const double lw = lineWidth;
+    p.strokePath(capsulePath(bounds.adjusted(lw / 2, lw / 2, -lw / 2, -lw / 2)), QPen(edge, lw));
+    p.restore();
+}
+
+KivSegmentedPillFace::KivSegmentedPillFace(std::vector<KivPillSegment> segments, const QString& selectedID, double height,
+                                           const QColor& outerEdge, double outerLineWidth,
+                                           KivSegmentedPill::SelectionSound selectionSound, std::optional<UISound> buttonSound,
+                                           KivSegmentedPill::Action action, QString name, QObject* parent)
+    : QObject(parent), m_segments(std::move(segments)), m_selectedID(selectedID), m_height(height), m_outerEdge(outerEdge),
+      m_outerLineWidth(outerLineWidth), m_selectionSound(std::move(selectionSound)), m_buttonSound(buttonSound),
+      m_action(std::move(action)), m_name(std::move(name))
+{
+    m_plate.setValue(selectedIndex());
+    m_plate.onChange = [this] {
+        if (changed)
+            changed();
+    };
+}
+
+int KivSegmentedPillFace::selectedIndex() const
+{
+    for (size_t i = 0; i < m_segments.size(); ++i)
+        if (m_segments[i].id == m_selectedID)
+            return int(i);
+    return 0;
+}
+
+void KivSegmentedPillFace::setSelectedID(const QString& id)
+{
+    if (id == m_selectedID)
+        return;
+    m_selectedID = id;
+    m_plate.animateTo(selectedIndex(), KivTheme::pillSlide());
+    if (changed)
+        changed();
+}
+
+QString KivSegmentedPillFace::controlName(const QString& id) const { return m_name + QLatin1Char('/') + id; }
+
+QRectF KivSegmentedPillFace::selectionPlate(const QRectF& bounds) const
+{
+    const double w = m_segments.empty() ? 0 : bounds.width() / double(m_segments.size());
+    return {bounds.left() + w * m_plate.value() + 4, bounds.top() + 4, std::max(w - 8, 1.0), m_height - 8};
+}
+
+QList<KivDrawnButton> KivSegmentedPillFace::controls(const QRectF& bounds) const
+{
+    QList<KivDrawnButton> out;
+    for (size_t i = 0; i < m_segments.size(); ++i) {
+        const KivPillSegment seg = m_segments[i];
+        KivDrawnButton b;
+        b.name = controlName(seg.id);
+        b.rect = KivSegmentedPill::segmentRect(bounds, m_segments.size(), i, m_height);
+        b.shape = KivDrawnButton::Shape::capsule;
+        b.playsClick = true;
+        b.silent = !m_buttonSound.has_value();
+        b.hover.scale = 1.025;
+        b.hover.rise = 1;
+        b.hover.curve = hoverCurve();
+        b.hover.haptic = KivHaptics::Level::tick;
+        b.help = seg.explanation;
+        QPointer<const KivSegmentedPillFace> self = this;
+        b.action = [self, id = seg.id] {
+            if (!self)
+                return;
+            if (self->m_selectionSound)
+                if (auto cue = self->m_selectionSound(id))
+                    KivSoundCue::play(*cue);
+            if (self->m_action)
+                self->m_action(id);
+        };
+        b.face = [seg](QPainter& p, const QRectF& r) { KivSegmentedPill::paintLabel(p, seg, r); };
+        out.push_back(b);
+    }
+    return out;
+}
+
+void KivSegmentedPillFace::paint(QPainter& p, const QRectF& bounds, KivDrawnControls& drawn) const
+{
+    auto hover = [&](size_t i) { return drawn.hoverProgress(controlName(m_segments[i].id)); };
+    KivSegmentedPill::paintTrack(p, bounds, m_segments, selectedIndex(), m_plate.value(), m_height, hover);
+    for (const KivDrawnButton& segment : controls(bounds))
+        drawn.paint(p, segment);
+    KivSegmentedPill::paintBorder(p, bounds, m_outerEdge, m_outerLineWidth);
 }
 
 const std::vector<KivPillSegment>& KivMiniSwitch::segmentsList()

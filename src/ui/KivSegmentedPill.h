@@ -14,6 +14,8 @@
 
 namespace quavelin {
 
+struct KivDrawnButton;
+class KivDrawnControls;
 class KivHoverHelp;
 
 struct KivPillSegment {
@@ -57,6 +59,13 @@ public:
 
     QSize sizeHint() const override;
 
+    // The pieces of its face, for a pill drawn by another view.
+    static QRectF segmentRect(const QRectF& bounds, size_t count, size_t index, double height);
+    static void paintTrack(QPainter& painter, const QRectF& bounds, const std::vector<KivPillSegment>& segments, int selected,
+                           double platePosition, double height, const std::function<double(size_t)>& hover);
+    static void paintLabel(QPainter& painter, const KivPillSegment& segment, const QRectF& rect);
+    static void paintBorder(QPainter& painter, const QRectF& bounds, const QColor& edge, double lineWidth);
+
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
@@ -82,6 +91,45 @@ private:
     std::vector<SegmentButton*> m_buttons;
     std::vector<std::unique_ptr<KivAnimatedValue>> m_hover; // per segment, 0...1
     KivAnimatedValue m_plate{0};                            // the plate's position in segments
+};
+
+// A segmented pill that a host paints itself, on a scaled canvas: the same
+// track, plates, sliding selection and border, each segment a drawn control
+// named "<name>/<id>" with the widget's press, hover, haptic and help.
+class KivSegmentedPillFace : public QObject {
+    Q_OBJECT
+public:
+    KivSegmentedPillFace(std::vector<KivPillSegment> segments, const QString& selectedID, double height, const QColor& outerEdge,
+                         double outerLineWidth, KivSegmentedPill::SelectionSound selectionSound,
+                         std::optional<UISound> buttonSound, KivSegmentedPill::Action action, QString name,
+                         QObject* parent = nullptr);
+
+    QString selectedID() const { return m_selectedID; }
+    void setSelectedID(const QString& id);
+    int selectedIndex() const;
+    QString controlName(const QString& id) const;
+    QRectF selectionPlate(const QRectF& bounds) const;
+    double height() const { return m_height; }
+
+    // The segments as drawn controls in `bounds` (host drawing coordinates).
+    QList<KivDrawnButton> controls(const QRectF& bounds) const;
+    // Track, plates, the segments' labels through `drawn`, then the border.
+    void paint(QPainter& painter, const QRectF& bounds, KivDrawnControls& drawn) const;
+
+    // Called while the selection plate moves.
+    std::function<void()> changed;
+
+private:
+    std::vector<KivPillSegment> m_segments;
+    QString m_selectedID;
+    double m_height;
+    QColor m_outerEdge;
+    double m_outerLineWidth;
+    KivSegmentedPill::SelectionSound m_selectionSound;
+    std::optional<UISound> m_buttonSound;
+    KivSegmentedPill::Action m_action;
+    QString m_name;
+    KivAnimatedValue m_plate{0};
 };
 
 // The small On/Off switch: a segmented pill of "Off" and "On".

@@ -23,6 +23,18 @@ QPainterPath KivSpinningArc::arc(const QRectF& bounds)
     return path;
 }
 
+void KivSpinningArc::paint(QPainter& p, const QRectF& bounds, const QColor& color, double lineWidth)
+{
+    if (bounds.isEmpty())
+        return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(color, lineWidth, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(arc(bounds));
+    p.restore();
+}
+
 void KivSpinningArc::setColor(const QColor& color)
 {
     m_color = color;
@@ -40,14 +52,7 @@ void KivSpinningArc::reach()
     const double r = m_lineWidth / 2 + 1;
     KivSurfaceEffect::of(this)->setLayer(KivSurfaceSlot::control,
                                          {{},
-                                          [this](QPainter& p, const QRectF& bounds) {
-                                              if (bounds.isEmpty())
-                                                  return;
-                                              p.setRenderHint(QPainter::Antialiasing);
-                                              p.setPen(QPen(m_color, m_lineWidth, Qt::SolidLine, Qt::RoundCap));
-                                              p.setBrush(Qt::NoBrush);
-                                              p.drawPath(arc(bounds));
-                                          },
+                                          [this](QPainter& p, const QRectF& bounds) { paint(p, bounds, m_color, m_lineWidth); },
                                           QMarginsF(r, r, r, r)});
 }
 

@@ -23,6 +23,8 @@ public:
 
     // The arc's path in a rectangle.
     static QPainterPath arc(const QRectF& bounds);
+    // Draws the arc for `bounds` where its view would.
+    static void paint(QPainter& painter, const QRectF& bounds, const QColor& color, double lineWidth);
 
 private:
     void reach();

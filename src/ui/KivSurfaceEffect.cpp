@@ -16,8 +16,9 @@ QMarginsF maxMargins(const QMarginsF& a, const QMarginsF& b)
             std::max(a.bottom(), b.bottom())};
 }
 
-// Adds `amount` (0...1) to every colour channel, as a brightness filter does.
-QImage brightened(const QImage& source, double amount)
+} // namespace
+
+QImage KivSurfaceEffect::brightened(const QImage& source, double amount)
 {
     QImage img = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int add = int(std::lround(std::clamp(amount, 0.0, 1.0) * 255));
@@ -34,8 +35,6 @@ QImage brightened(const QImage& source, double amount)
     }
     return img;
 }
-
-} // namespace
 
 KivSurfaceEffect::KivSurfaceEffect(QWidget* widget) : QGraphicsEffect(widget), m_widget(widget) {}
 

@@ -70,6 +70,9 @@ public:
 
     QRectF boundingRectFor(const QRectF& rect) const override;
 
+    // Adds `amount` (0...1) to every colour channel, as a brightness filter does.
+    static QImage brightened(const QImage& source, double amount);
+
 protected:
     void draw(QPainter* painter) override;
     void sourceChanged(ChangeFlags flags) override;

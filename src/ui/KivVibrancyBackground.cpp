@@ -12,6 +12,14 @@ KivVibrancyBackground::KivVibrancyBackground(QWidget* parent) : QWidget(parent)
 
 QColor KivVibrancyBackground::tint() { return QColor(30, 30, 32, 214); }
 
+void KivVibrancyBackground::paint(QPainter& p, const QPainterPath& shape)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(shape, tint());
+    p.restore();
+}
+
 void KivVibrancyBackground::paintEvent(QPaintEvent*)
 {
     QPainter p(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPainterPath>
 #include <QWidget>
 
 namespace quavelin {
@@ -15,6 +16,8 @@ public:
 
     // The tint of the glass.
     static QColor tint();
+    // Draws the backdrop inside a shape, for views that paint their own surface.
+    static void paint(QPainter& painter, const QPainterPath& shape);
 
 protected:
     void paintEvent(QPaintEvent*) override;

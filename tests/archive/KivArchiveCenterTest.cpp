@@ -11,6 +11,7 @@
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 #include "platform/fakes/FakeFileManager.h"
+#include "platform/fakes/FakeWorkspace.h"
 #include "platform/fakes/FakeKeychain.h"
 #include "platform/fakes/ManualMainQueue.h"
 
@@ -88,6 +89,7 @@ protected:
         TestHome::SetUp();
         queue = &Platform::current().installNew<MainQueue, ManualMainQueue>();
         files = &Platform::current().installNew<FileManager, FakeFileManager>();
+        workspace = &Platform::current().installNew<Workspace, FakeWorkspace>();
         Platform::current().installNew<Keychain, FakeKeychain>();
         KivArchivePasswords::resetForTesting();
         KivArchiveCenter::Surroundings s;
@@ -155,6 +157,7 @@ protected:
 
     ManualMainQueue* queue = nullptr;
     FakeFileManager* files = nullptr;
+    FakeWorkspace* workspace = nullptr;
     FakeEngine fake;
     std::unique_ptr<KivArchiveCenter> center;
     int folderQuestions = 0;
@@ -264,7 +267,7 @@ TEST_F(ArchiveCenter, aSuccessToastsRecordsAReceiptAndRevealsOnlyUnpackedResults
     ASSERT_EQ(receipts.size(), 1);
     EXPECT_EQ(receipts[0].title, QStringLiteral("Archive made"));
     EXPECT_EQ(receipts[0].outputs, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/out/Holiday.zip"))});
-    EXPECT_TRUE(files->revealed.isEmpty());
+    EXPECT_TRUE(workspace->revealed.isEmpty());
     EXPECT_EQ(center->jobs()[0].result, QStringLiteral("/out/Holiday.zip"));
     EXPECT_EQ(center->jobs()[0].progress, 1.0);
     EXPECT_TRUE(center->jobs()[0].finished.has_value());
@@ -280,12 +283,12 @@ TEST_F(ArchiveCenter, aSuccessToastsRecordsAReceiptAndRevealsOnlyUnpackedResults
     ASSERT_EQ(receipts.size(), 2);
     EXPECT_EQ(receipts[1].title, QStringLiteral("Extracted"));
     EXPECT_EQ(receipts[1].detail, QStringLiteral("Unpacked b.zip into b."));
-    EXPECT_EQ(files->revealed, QList<QStringList>{QStringList{QStringLiteral("/out/b")}});
+    EXPECT_EQ(workspace->revealed, (QList<QList<QUrl>>{{QUrl::fromLocalFile(QStringLiteral("/out/b"))}}));
 
     set(KivArchivePreference::revealAfterKey, false);
     center->extract(urls({QStringLiteral("c.zip")}));
     fake.extracts[1].done(QStringLiteral("/out/c"));
-    EXPECT_EQ(files->revealed.size(), 1);
+    EXPECT_EQ(workspace->revealed.size(), 1);
 }
 
 TEST_F(ArchiveCenter, cancellingAQueuedJobIsSilentAndARunningOneSaysStopped)

@@ -14,6 +14,7 @@
 #include "system/SystemMonitor.h"
 #include "updates/QuavelinUpdateGate.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
@@ -33,7 +34,7 @@ protected:
         Platform::current().install<UserDefaults>(UserDefaults::inMemory());
         Platform::current().installNew<Screens, FakeScreens>(QList<ScreenInfo>{FakeScreens::make(QStringLiteral("s"), QRectF(0, 0, 1440, 900))});
         Platform::current().installNew<DragWatcher, FakeDragWatcher>();
-        Platform::current().installNew<Workspace, FakeWorkspace>();
+        workspace = &Platform::current().installNew<Workspace, FakeWorkspace>();
         monitor = std::make_unique<SystemMonitor>();
         audio = std::make_unique<MixerModel>();
         awake = std::make_unique<KeepAwakeController>();
@@ -57,7 +58,19 @@ protected:
     }
     void click(QPointF at) { QTest::mouseClick(view.get(), Qt::LeftButton, {}, at.toPoint()); }
 
+    void move(QPointF at)
+    {
+        QMouseEvent e(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view.get(), &e);
+    }
+    void shoot(const char* name)
+    {
+        if (const char* dir = std::getenv("QUAVELIN_SCREENSHOT_DIR"))
+            view->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name));
+    }
+
     ManualMainQueue* queue = nullptr;
+    FakeWorkspace* workspace = nullptr;
     std::unique_ptr<SystemMonitor> monitor;
     std::unique_ptr<MixerModel> audio;
     std::unique_ptr<KeepAwakeController> awake;
@@ -266,4 +279,98 @@ TEST_F(QuavelinViewTest, rendersHeaderRailAndAnEmptyPageCanvas)
     EXPECT_LT(inside.lightness(), 40);
     if (const char* dir = std::getenv("QUAVELIN_SCREENSHOT_DIR"))
         shot.save(QString::fromLocal8Bit(dir) + QStringLiteral("/main-view.png"));
+}
+
+TEST_F(QuavelinViewTest, theBreadcrumbLeadsBackLevelByLevel)
+{
+    view->resize(550, 857); // a 1440 x 875 screen's panel: the canvas drawn at 550/680
+    view->show();
+    go(QStringLiteral("archive-settings"));
+    EXPECT_EQ(view->breadcrumbLevels(), (QStringList{"KivArchive", "More Settings"}));
+    shoot("main-view-breadcrumb.png");
+    click(view->controlRect(QStringLiteral("crumb/0")).center());
+    EXPECT_EQ(settle(), QStringLiteral("tinkrels:root:main:archive:top"));
+    EXPECT_TRUE(view->controlRect(QStringLiteral("crumb/0")).isEmpty()) << "the current level is only a label";
+    click(view->breadcrumbBackRect().center());
+    EXPECT_EQ(settle(), QStringLiteral("tinkrels:root:main:none:top"));
+    EXPECT_FALSE(view->hasBreadcrumb());
+
+    go(QStringLiteral("junk"));
+    settle();
+    click(view->breadcrumbBackRect().center());
+    EXPECT_EQ(settle(), QStringLiteral("storage:hub:main:none:top"));
+}
+
+TEST_F(QuavelinViewTest, headerRailAndLipExplainThemselvesUntilADialogComesUp)
+{
+    view->show();
+    const struct {
+        QRectF at;
+        const char* help;
+    } cases[] = {
+        {view->closeButtonRect(), "Hide the window. Prevent Sleep, KivDrop and monitoring keep running in the menu bar."},
+        {view->railSegmentRect(TrellanTab::volume), "Set each app's volume and output, plus your Mac's output and microphone."},
+        {view->logoButtonRect(), "Visit Glimmerfold, the maker of Quavelin."},
+        {view->privacyButtonRect(), "Read Quavelin' privacy and support information."},
+    };
+    for (const auto& c : cases) {
+        move(c.at.center());
+        queue->advance(0.31);
+        EXPECT_EQ(view->activeTooltip(), QString::fromUtf8(c.help));
+        move(QPointF(300, 600));
+        EXPECT_FALSE(view->activeTooltip());
+    }
+    move(view->privacyButtonRect().center());
+    queue->advance(0.31);
+    click(view->privacyButtonRect().center());
+    EXPECT_TRUE(view->privacyPresented());
+    EXPECT_FALSE(view->activeTooltip()) << "the Privacy pill hides the bubble";
+    EXPECT_FALSE(view->tooltips().host->isVisible()) << "no tooltip while a dialog is up";
+    click(view->dialogCardRect().center());
+    EXPECT_TRUE(view->privacyPresented()) << "a click on the dialog itself leaves it open";
+    click(view->closeButtonRect().center());
+    EXPECT_EQ(closed, 0) << "the header lies behind the dimmer";
+    EXPECT_FALSE(view->privacyPresented()) << "which a click dismisses";
+    EXPECT_TRUE(view->tooltips().host->isVisible());
+}
+
+TEST_F(QuavelinViewTest, theQuitConfirmationHoldsStillUnderAClickOnItsCard)
+{
+    view->show();
+    click(view->quitButtonRect().center());
+    ASSERT_TRUE(view->showingQuit());
+    shoot("main-view-quit.png");
+    const QRectF card = view->quitCardRect();
+    click(QPointF(card.center().x(), card.top() + 120)); // on the explanation
+    EXPECT_TRUE(view->showingQuit());
+    click(view->quitCardButtonRect(2).center());
+    EXPECT_FALSE(view->showingQuit()) << "the round button keeps the app open";
+    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(quit, 0);
+}
+
+TEST_F(QuavelinViewTest, theMakersPagesOpenFromTheHeaderAndTheLip)
+{
+    click(view->logoButtonRect().center());
+    click(view->faqButtonRect().center());
+    click(view->contactButtonRect().center());
+    ASSERT_EQ(workspace->opened.size(), 3);
+    EXPECT_EQ(workspace->opened[0], QUrl(QString::fromLatin1(QuavelinView::makerSiteURL)));
+    EXPECT_EQ(workspace->opened[1], QUrl(QString::fromLatin1(QuavelinView::faqURL)));
+    EXPECT_EQ(workspace->opened[2].scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(workspace->opened[2].query(QUrl::FullyEncoded), QStringLiteral("subject=Support%20for%20Quavelin%20by%20Glimmerfold"));
+}
+
+TEST_F(QuavelinViewTest, theRailsSelectionFollowsPageRequestsToo)
+{
+    view->show();
+    go(QStringLiteral("volume"));
+    settle();
+    queue->advance(0.6); // the selection plate's slide
+    const QImage shot = view->grab().toImage();
+    const auto blueAt = [&](TrellanTab t) {
+        return shot.pixelColor(view->railSegmentRect(t).center().toPoint() + QPoint(-40, 0)).blue();
+    };
+    EXPECT_GT(blueAt(TrellanTab::volume), 180);
+    EXPECT_LT(blueAt(TrellanTab::system), 100);
 }

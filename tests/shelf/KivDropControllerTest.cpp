@@ -188,7 +188,7 @@ TEST_F(KivDropControllerTest, closingOrDockingChangesTheStoredPinnedList)
     EXPECT_TRUE(storedPinned().isEmpty());
 }
 
-TEST_F(KivDropControllerTest, switchingTheFeatureOffClosesEverythingQuietly)
+TEST_F(KivDropControllerTest, switchingTheFeatureOffClosesEverythingQuietlyAndKeepsPinnedShelves)
 {
     auto c = makeController();
     int recorded = 0;
@@ -202,11 +202,14 @@ TEST_F(KivDropControllerTest, switchingTheFeatureOffClosesEverythingQuietly)
     EXPECT_TRUE(c->shelves().isEmpty());
     EXPECT_TRUE(c->recentShelves().isEmpty());
     EXPECT_FALSE(KivDropActionToast::shared().isPresenting());
-    EXPECT_TRUE(storedPinned().isEmpty());
+    ASSERT_EQ(storedPinned().size(), 1);
+    EXPECT_EQ(storedPinned()[0].items.size(), 1);
     EXPECT_FALSE(c->isMonitoring());
     EXPECT_FALSE(c->show(std::nullopt, {}, std::nullopt, false));
+    // Back on: the pinned shelf comes back, the other does not.
     c->setEnabled(true);
-    EXPECT_TRUE(c->shelves().isEmpty());
+    ASSERT_EQ(c->shelves().size(), 1);
+    EXPECT_TRUE(c->shelves().first()->pinned());
     EXPECT_TRUE(c->isMonitoring());
 }
 

@@ -195,8 +195,11 @@ TEST_F(KivDropShelfTest, revealingSixFilesOrMoreAsksFirst)
 TEST_F(KivDropShelfTest, copyAndPasteThroughTheClipboard)
 {
     KivDropShelf* s = open();
+    // An empty shelf copies nothing and leaves the clipboard alone.
+    QGuiApplication::clipboard()->setText(QStringLiteral("copied before"));
     s->copyToPasteboard();
-    EXPECT_EQ(s->message(), QStringLiteral("Copied 0 items."));
+    EXPECT_FALSE(s->message());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("copied before"));
 
     const QString a = file(QStringLiteral("copied.txt"));
     auto* data = new QMimeData;

@@ -73,14 +73,17 @@ TEST(KivDropStoredShelves, acceptsEscapedSlashesAndUnknownKeys)
     EXPECT_EQ(list[0].items[0].addedAt, QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC));
 }
 
-TEST(KivDropStoredShelves, anyErrorEmptiesTheWholeList)
+TEST(KivDropStoredShelves, damagedEntriesAreLeftOutOneByOne)
 {
     const QByteArray good = R"({"id":"1B4E28BA-2FA1-11D2-883F-0016D3CCA427","content":{"text":{"_0":"t"}},"addedAt":1})";
+    const QByteArray goodShelf = "{\"items\":[" + good + "],\"originX\":0,\"originY\":0,\"pinned\":true}";
     auto list = [&](const QByteArray& bad) {
-        return "[{\"items\":[" + good + "," + bad + "],\"originX\":0,\"originY\":0,\"pinned\":true}]";
+        return "[{\"items\":[" + good + "," + bad + "],\"originX\":0,\"originY\":0,\"pinned\":true}," + goodShelf + "]";
     };
-    ASSERT_EQ(S::decodePinned(list(good)).size(), 1);
-    const QByteArray bad[] = {
+    int skipped = -1;
+    ASSERT_EQ(S::decodePinned(list(good), &skipped).size(), 2);
+    EXPECT_EQ(skipped, 0);
+    const QByteArray badItems[] = {
         R"({"id":"1B4E28BA-2FA1-11D2-883F-0016D3CCA427","content":{"file":{"_0":"file:///a"},"text":{"_0":"t"}},"addedAt":1})",
         R"({"id":"1B4E28BA-2FA1-11D2-883F-0016D3CCA427","content":{"text":{"_0":"t"}}})",
         R"({"id":"1B4E28BA-2FA1-11D2-883F-0016D3CCA427","content":{},"addedAt":1})",
@@ -89,12 +92,23 @@ TEST(KivDropStoredShelves, anyErrorEmptiesTheWholeList)
         R"({"id":"1B4E28BA-2FA1-11D2-883F-0016D3CCA427","content":{"text":{"_0":5}},"addedAt":1})",
         R"({"id":"1B4E28BA-2FA1-11D2-883F-0016D3CCA427","content":{"text":{"_0":"t"}},"addedAt":"1"})",
     };
-    for (const QByteArray& b : bad)
-        EXPECT_TRUE(S::decodePinned(list(b)).isEmpty()) << b.constData();
+    for (const QByteArray& b : badItems) {
+        // The damaged item goes; its shelf keeps the good one, the other shelf stays whole.
+        const auto shelves = S::decodePinned(list(b), &skipped);
+        ASSERT_EQ(shelves.size(), 2) << b.constData();
+        EXPECT_EQ(shelves[0].items.size(), 1) << b.constData();
+        EXPECT_EQ(shelves[1].items.size(), 1) << b.constData();
+        EXPECT_EQ(skipped, 1) << b.constData();
+    }
+    // A damaged shelf goes alone.
+    const auto kept = S::decodePinned("[{\"items\":[],\"originX\":0,\"originY\":0,\"pinned\":1}," + goodShelf + ",7]", &skipped);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept[0].items.size(), 1);
+    EXPECT_EQ(skipped, 2);
+    // What is no list at all gives nothing.
     EXPECT_TRUE(S::decodePinned(QByteArray("[{")).isEmpty());
     EXPECT_TRUE(S::decodePinned(QByteArray("{}")).isEmpty());
     EXPECT_TRUE(S::decodePinned(std::nullopt).isEmpty());
-    EXPECT_TRUE(S::decodePinned(QByteArray(R"([{"items":[],"originX":0,"originY":0,"pinned":1}])")).isEmpty());
 }
 
 TEST(KivDropStoredShelves, recentEntriesAgeOutAtSevenDaysAndStopAtTwelve)

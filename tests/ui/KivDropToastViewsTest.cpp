@@ -1,6 +1,8 @@
 #include "KivToastTestFixture.h"
 
+#include "platform/fakes/FakeHapticPerformer.h"
 #include "ui/KivDropProgressToastModel.h"
+#include "ui/KivSoundCue.h"
 #include "ui/KivTheme.h"
 #include "ui/views/KivDropHoldToastRoot.h"
 #include "ui/views/KivDropProgressToastRoot.h"
@@ -319,4 +321,60 @@ TEST_F(KivDropToastViewsTest, blendLimitsItsShare)
     EXPECT_EQ(KivDropHoldToastRoot::blend(KivTheme::green, KivTheme::red, -0.3).rgba(), KivTheme::green.rgba());
     EXPECT_EQ(KivDropHoldToastRoot::blend(KivTheme::green, KivTheme::red, 2).rgba(), KivTheme::red.rgba());
     EXPECT_EQ(KivDropHoldToastRoot::blend(QColor(), KivTheme::red, 0).rgba(), QColor(Qt::white).rgba());
+}
+
+TEST_F(KivDropToastViewsTest, toastButtonsAreSilentKitButtonsWithTheToastsOwnTooltips)
+{
+    auto& performer = Platform::current().installNew<HapticPerformer, FakeHapticPerformer>();
+    KivHaptics::resetThrottle();
+    std::vector<UISound> cues;
+    KivSoundCue::setPlayer([&](UISound s) { cues.push_back(s); });
+
+    KivDropResultToastRoot::Content c = plain(QStringLiteral("Moved 3 files"));
+    c.canUndo = true;
+    c.undoHelp = QStringLiteral("Put the files back.");
+    int undone = 0;
+    c.undoAction = [&] { ++undone; };
+    KivDropResultToastRoot root(c);
+    root.show();
+    ASSERT_TRUE(root.tooltips());
+    const QRectF undo = root.controlRect(QStringLiteral("Undo"));
+    moveTo(&root, undo.center());
+    EXPECT_EQ(performer.patterns(), std::vector<HapticPattern>{HapticPattern::levelChange});
+    queue->advance(0.31);
+    ASSERT_TRUE(root.tooltips()->store->active());
+    EXPECT_EQ(root.tooltips()->store->active()->text, QStringLiteral("Put the files back."));
+    EXPECT_EQ(root.tooltips()->store->active()->control, undo);
+
+    click(&root, QStringLiteral("Undo"));
+    EXPECT_EQ(undone, 1);
+    EXPECT_TRUE(cues.empty()) << "toast buttons play no sound";
+    queue->advance(0.1);
+    moveTo(&root, root.controlRect(QStringLiteral("Close")).center());
+    queue->advance(0.31);
+    ASSERT_TRUE(root.tooltips()->store->active());
+    EXPECT_EQ(root.tooltips()->store->active()->text, QStringLiteral("Hide this message. Nothing is undone."));
+    EXPECT_EQ(performer.performed.size(), 2u);
+
+    KivDropHoldToastRoot hold(QStringLiteral("Hold to delete"), {}, 0, 2, 1);
+    EXPECT_FALSE(hold.tooltips()) << "the hold toast explains nothing";
+    KivSoundCue::setPlayer({});
+}
+
+TEST_F(KivDropToastViewsTest, thePresentersTapsGoThroughTheKitsHaptics)
+{
+    auto& performer = Platform::current().installNew<HapticPerformer, FakeHapticPerformer>();
+    KivHaptics::resetThrottle();
+    KivToastResult failed;
+    failed.title = QStringLiteral("Couldn't move");
+    failed.success = false;
+    toast->show(failed); // a bump: two taps at the default strength
+    queue->advance(0.05);
+    EXPECT_EQ(performer.patterns(), (std::vector<HapticPattern>{HapticPattern::levelChange, HapticPattern::levelChange}));
+
+    set(KivHaptics::enabledKey, false);
+    queue->advance(1);
+    toast->show(failed);
+    EXPECT_EQ(performer.performed.size(), 2u) << "switched off, the toast taps nothing";
+    EXPECT_EQ(haptics.size(), 2u);
 }

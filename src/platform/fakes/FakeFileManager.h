@@ -8,7 +8,7 @@
 
 namespace quavelin {
 
-// Records what was trashed and revealed. With a trash folder set, trashed
+// Records what was trashed. With a trash folder set, trashed
 // items are moved into it, so a test can see them leave their place.
 class FakeFileManager final : public FileManager {
 public:
@@ -25,15 +25,9 @@ public:
         }
         return true;
     }
-    void reveal(const QStringList& paths) override
-    {
-        QMutexLocker lock(&mutex);
-        revealed << paths;
-    }
 
     QMutex mutex;
     QStringList trashed;
-    QList<QStringList> revealed;
     bool trashSucceeds = true;
     QString trashFolder;
 };

@@ -2,7 +2,9 @@
 // looking at them as a user would. With --snapshot <file.png> it renders
 // itself offscreen to that file and exits.
 
+#include "platform/MainQueue.h"
 #include "ui/BorderGlow.h"
+#include "ui/KivDropProgressToastModel.h"
 #include "ui/KivCard.h"
 #include "ui/KivEnvironment.h"
 #include "ui/KivExpandingBody.h"
@@ -21,6 +23,9 @@
 #include "ui/KivTooltipHost.h"
 #include "ui/NativeWindowDragArea.h"
 #include "ui/SFSymbol.h"
+#include "ui/views/KivDropHoldToastRoot.h"
+#include "ui/views/KivDropProgressToastRoot.h"
+#include "ui/views/KivDropResultToastRoot.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -30,6 +35,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <cstdlib>
 
 using namespace quavelin;
@@ -225,6 +231,47 @@ QWidget* section()
     return card;
 }
 
+// The band of a toast's panel area that holds its card and shadow; the
+// tooltip room above the card is left out.
+QWidget* toastBand(KivToastRootView* root)
+{
+    auto* band = new QWidget;
+    const QRectF card = root->cardRect();
+    const int w = int(std::ceil(card.width())) + 70;
+    band->setFixedSize(w, 132);
+    root->setParent(band);
+    root->move(-int(KivToastRootView::panelWidth - w) / 2, -int(card.top()) + 22);
+    return band;
+}
+
+QWidget* toasts(KivDropProgressToastModel* progress)
+{
+    constexpr double scale = 0.91; // a built-in screen of full height
+    KivDropResultToastRoot::Content result;
+    result.title = QStringLiteral("Converted 3 photos");
+    result.detail = QStringLiteral("Saved as JPEG beside the originals.");
+    result.reveal = QUrl::fromLocalFile(QStringLiteral("/home/you/Pictures/beach.jpg"));
+    result.canUndo = true;
+    result.displayScale = scale;
+    result.undoAction = [] {};
+    result.closeAction = [] {};
+    result.revealAction = [] {};
+
+    progress->setTitle(QStringLiteral("Making ZIP\u2026"));
+    progress->setDetail(QStringLiteral("holiday-photos.zip \u00b7 24 of 57 files"));
+    progress->setFraction(0.42);
+    progress->setCancel([] {});
+    progress->setCancelHelp(QStringLiteral("Stop making the archive. Nothing is kept."));
+
+    // Part way through its countdown when the snapshot is taken.
+    const double start = MainQueue::shared().now() + 1.6 - 0.9;
+    auto* hold = new KivDropHoldToastRoot(QStringLiteral("Hold to delete"),
+                                          QStringLiteral("Keep holding to move 3 items to the Trash."), start, 2, scale);
+    return column({row({toastBand(new KivDropResultToastRoot(result)), toastBand(new KivDropProgressToastRoot(progress, scale))}, 0),
+                   row({toastBand(hold)}, 0)},
+                  0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -241,9 +288,12 @@ int main(int argc, char** argv)
     Page page;
     page.setWindowTitle(QStringLiteral("Quavelin interface kit"));
     KivTooltips::install(&page);
-    auto* grid = new QHBoxLayout(&page);
-    grid->setContentsMargins(30, 24, 30, 30);
+    auto* outer = new QVBoxLayout(&page);
+    outer->setContentsMargins(30, 24, 30, 24);
+    outer->setSpacing(10);
+    auto* grid = new QHBoxLayout;
     grid->setSpacing(34);
+    outer->addLayout(grid);
 
     KivPillButton* explained = nullptr;
     auto* drag = new NativeWindowDragArea(&page);
@@ -260,7 +310,12 @@ int main(int argc, char** argv)
                            14),
                     4);
 
-    page.resize(1440, 900);
+    KivDropProgressToastModel progress;
+    outer->addWidget(heading(QStringLiteral("TOASTS")));
+    outer->addWidget(toasts(&progress));
+    outer->addStretch(1);
+
+    page.resize(1440, 960);
     page.show();
     drag->raise();
 

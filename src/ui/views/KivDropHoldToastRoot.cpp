@@ -21,7 +21,7 @@ constexpr double spacing = 14;
 
 KivDropHoldToastRoot::KivDropHoldToastRoot(QString title, QString detail, double start, double seconds,
                                            double displayScale, QWidget* parent)
-    : KivToastRootView(displayScale, parent), m_title(std::move(title)), m_detail(std::move(detail)), m_start(start),
+    : KivToastRootView(displayScale, false, parent), m_title(std::move(title)), m_detail(std::move(detail)), m_start(start),
       m_seconds(seconds)
 {
     setObjectName(QStringLiteral("KivDropHoldToastRoot"));
@@ -77,7 +77,7 @@ void KivDropHoldToastRoot::paintRow(QPainter& p)
     const double mid = cardHeight / 2;
 
     const QRectF symbol(padding, mid - 13, 26, 26);
-    SFSymbol::draw(p, QStringLiteral("xmark.bin.fill"), symbol.adjusted(3, 3, -3, -3), c);
+    SFSymbol::draw(p, QStringLiteral("xmark.bin.fill"), symbol.adjusted(3, 3, -3, -3), c, QFont::Bold);
 
     const double left = symbol.right() + spacing;
     const double width = cardSize().width() - padding - left;

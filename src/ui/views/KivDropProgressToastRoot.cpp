@@ -4,7 +4,8 @@
 #include "ui/KivTheme.h"
 #include "ui/SFSymbol.h"
 #include "ui/views/KivToastPieces.h"
-#include "ui/views/KivToastStandIns.h"
+#include "ui/KivPillButton.h"
+#include "ui/KivSpinningArc.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -16,11 +17,20 @@ namespace {
 constexpr double padding = 22;
 constexpr double spacing = 14;
 
-KivToastPillStandIn cancelPill()
+KivPillButtonOptions cancelPill(const QString& help)
 {
-    QColor edge = KivTheme::red;
-    edge.setAlphaF(0.75f);
-    return {QStringLiteral("Cancel"), QStringLiteral("xmark"), QColor(52, 56, 62), edge, 11, 16, 34, 1.035};
+    KivPillButtonOptions pill;
+    pill.title = QStringLiteral("Cancel");
+    pill.icon = QStringLiteral("xmark");
+    pill.fill = QColor(52, 56, 62);
+    pill.edge = KivTheme::withOpacity(KivTheme::red, 0.75);
+    pill.fontSize = 11;
+    pill.horizontalPadding = 16;
+    pill.height = 34;
+    pill.hoverScale = 1.035;
+    pill.explanation = help;
+    pill.silent = true;
+    return pill;
 }
 
 QColor rim()
@@ -34,7 +44,7 @@ QColor rim()
 
 KivDropProgressToastRoot::KivDropProgressToastRoot(KivDropProgressToastModel* model, double displayScale,
                                                    QWidget* parent)
-    : KivToastRootView(displayScale, parent), m_model(model)
+    : KivToastRootView(displayScale, true, parent), m_model(model)
 {
     setObjectName(QStringLiteral("KivDropProgressToastRoot"));
     // Kept hidden: it only holds the bar's animated fraction.
@@ -56,6 +66,7 @@ void KivDropProgressToastRoot::modelChanged()
         m_hadCancel = hasCancel;
         emit cardGeometryChanged();
     }
+    drawnControls()->refresh();
     update();
 }
 
@@ -70,23 +81,17 @@ QList<KivToastRootView::Control> KivDropProgressToastRoot::layoutControls() cons
 {
     if (!m_model || !m_model->cancel())
         return {};
-    const KivToastPillStandIn pill = cancelPill();
-    const QSizeF size = pill.idealSize();
-    Control c;
-    c.name = QStringLiteral("Cancel");
-    c.rect = QRectF(cardSize().width() - padding - size.width(), cardHeight / 2 - size.height() / 2, size.width(),
-                    size.height());
-    c.hoverScale = pill.hoverScale;
-    c.help = m_model->cancelHelp();
+    const KivPillButtonOptions pill = cancelPill(m_model->cancelHelp());
+    const QSizeF size = KivPillButton::naturalSize(pill);
+    const QRectF rect(cardSize().width() - padding - size.width(), cardHeight / 2 - size.height() / 2, size.width(),
+                      size.height());
     QPointer<KivDropProgressToastModel> model = m_model;
-    c.action = [model] {
+    return {KivPillButton::drawn(QStringLiteral("Cancel"), pill, rect, [model] {
         if (model && model->cancel()) {
             const auto cancel = model->cancel();
             cancel();
         }
-    };
-    c.paint = [pill](QPainter& p, const QRectF& r) { pill.paint(p, r); };
-    return {c};
+    })};
 }
 
 void KivDropProgressToastRoot::paintRow(QPainter& p)
@@ -99,9 +104,9 @@ void KivDropProgressToastRoot::paintRow(QPainter& p)
     p.setPen(QPen(faint, 3));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(badge);
-    kivToastPaintSpinningArc(p, badge, KivTheme::gold, 3);
+    KivSpinningArc::paint(p, badge, KivTheme::gold, 3);
     SFSymbol::draw(p, QStringLiteral("wand.and.stars"), QRectF(badge.center().x() - 5, badge.center().y() - 5, 10, 10),
-                   KivTheme::gold);
+                   KivTheme::gold, QFont::Bold);
 
     // Text column, taking what is left beside the badge and the button.
     const QList<Control> controls = layoutControls();

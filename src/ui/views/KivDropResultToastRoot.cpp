@@ -3,7 +3,7 @@
 #include "ui/KivTheme.h"
 #include "ui/SFSymbol.h"
 #include "ui/views/KivToastPieces.h"
-#include "ui/views/KivToastStandIns.h"
+#include "ui/KivPillButton.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -28,7 +28,7 @@ QColor withAlpha(QColor c, double a)
 } // namespace
 
 KivDropResultToastRoot::KivDropResultToastRoot(Content content, QWidget* parent)
-    : KivToastRootView(content.displayScale, parent), m_content(std::move(content))
+    : KivToastRootView(content.displayScale, true, parent), m_content(std::move(content))
 {
     setObjectName(QStringLiteral("KivDropResultToastRoot"));
 }
@@ -86,45 +86,51 @@ KivDropResultToastRoot::Layout KivDropResultToastRoot::layout() const
     l.column = QRectF(x, mid - ch / 2, cw, ch);
     x += cw + spacing + 4; // the flexible space at its least
 
-    auto addPill = [&](const QString& name, KivToastPillStandIn pill, const QString& help, std::function<void()> action) {
-        const QSizeF size = pill.idealSize();
+    auto addPill = [&](const QString& name, const QString& title, const QString& icon, const QColor& fill,
+                       const QColor& edge, double fontSize, const QString& help, std::function<void()> action) {
+        KivPillButtonOptions pill;
+        pill.title = title;
+        pill.icon = icon;
+        pill.fill = fill;
+        pill.edge = edge;
+        pill.fontSize = fontSize;
+        pill.horizontalPadding = 16;
+        pill.height = 34;
+        pill.hoverScale = 1.035;
+        pill.explanation = help;
+        pill.silent = true;
+        const QSizeF size = KivPillButton::naturalSize(pill);
         x += spacing;
-        Control c;
-        c.name = name;
-        c.rect = QRectF(x, mid - size.height() / 2, size.width(), size.height());
-        c.hoverScale = pill.hoverScale;
-        c.help = help;
-        c.action = std::move(action);
-        c.paint = [pill](QPainter& p, const QRectF& r) { pill.paint(p, r); };
-        l.controls.push_back(c);
+        l.controls.push_back(KivPillButton::drawn(name, pill, QRectF(x, mid - size.height() / 2, size.width(), size.height()),
+                                                  std::move(action)));
         x += size.width();
     };
 
     if (m_content.receiptAction)
-        addPill(QStringLiteral("Receipt"),
-                {QStringLiteral("Receipt"), QStringLiteral("doc.text.fill"), pillFill, KivTheme::white(0.35), 11, 16, 34, 1.035},
-                QStringLiteral("See what was done and where the results went."), m_content.receiptAction);
+        addPill(QStringLiteral("Receipt"), QStringLiteral("Receipt"), QStringLiteral("doc.text.fill"), pillFill,
+                KivTheme::white(0.35), 11, QStringLiteral("See what was done and where the results went."),
+                m_content.receiptAction);
     if (m_content.success && !m_content.reveal.isEmpty())
-        addPill(QStringLiteral("Show in Finder"),
-                {QStringLiteral("Show in Finder"), QStringLiteral("folder.fill"), pillFill, KivTheme::blueEdge, 11, 16, 34, 1.035},
-                QStringLiteral("Show the new file in Finder."), m_content.revealAction);
+        addPill(QStringLiteral("Show in Finder"), QStringLiteral("Show in Finder"), QStringLiteral("folder.fill"), pillFill,
+                KivTheme::blueEdge, 11, QStringLiteral("Show the new file in Finder."), m_content.revealAction);
     if (m_content.canUndo) {
         const QString title = m_content.undoTitle.isEmpty() ? QStringLiteral("Undo") : m_content.undoTitle;
         const QString icon = m_content.undoIcon.isEmpty() ? QStringLiteral("arrow.uturn.backward") : m_content.undoIcon;
         const QColor fill = m_content.tint ? withAlpha(*m_content.tint, 0.24) : KivTheme::orange;
         const QColor edge = m_content.tint ? *m_content.tint : KivTheme::orangeLight;
-        addPill(QStringLiteral("Undo"), {title, icon, fill, edge, 12, 16, 34, 1.035}, m_content.undoHelp,
-                m_content.undoAction);
+        addPill(QStringLiteral("Undo"), title, icon, fill, edge, 12, m_content.undoHelp, m_content.undoAction);
 
         x += spacing;
-        Control close;
+        KivDrawnButton close;
         close.name = QStringLiteral("Close");
         close.rect = QRectF(x, mid - 15, 30, 30);
-        close.hoverScale = 1.08;
+        close.shape = KivDrawnButton::Shape::circle;
+        close.playsClick = true;
+        close.silent = true;
+        close.hover = KivDrawnHover::feedback(1.08, 1, KivHaptics::Level::click);
         close.help = QStringLiteral("Hide this message. Nothing is undone.");
-        close.circular = true;
         close.action = m_content.closeAction;
-        close.paint = [](QPainter& p, const QRectF& r) {
+        close.face = [](QPainter& p, const QRectF& r) {
             p.save();
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(Qt::NoPen);
@@ -133,7 +139,8 @@ KivDropResultToastRoot::Layout KivDropResultToastRoot::layout() const
             p.setPen(QPen(KivTheme::white(0.28), 1));
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(r.adjusted(0.5, 0.5, -0.5, -0.5));
-            SFSymbol::draw(p, QStringLiteral("xmark"), QRectF(r.center().x() - 5.5, r.center().y() - 5.5, 11, 11), Qt::white);
+            SFSymbol::draw(p, QStringLiteral("xmark"), QRectF(r.center().x() - 5.5, r.center().y() - 5.5, 11, 11),
+                           Qt::white, QFont::Bold);
             p.restore();
         };
         l.controls.push_back(close);
@@ -161,7 +168,7 @@ void KivDropResultToastRoot::paintRow(QPainter& p)
         const QString symbol = !m_content.icon.isEmpty()
             ? m_content.icon
             : (m_content.success ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("exclamationmark.triangle.fill"));
-        SFSymbol::draw(p, symbol, l.badge, accent());
+        SFSymbol::draw(p, symbol, l.badge, accent(), QFont::Bold);
     }
 
     // Text column.

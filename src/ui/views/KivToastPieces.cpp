@@ -3,7 +3,7 @@
 #include "platform/MainQueue.h"
 #include "ui/KivTheme.h"
 #include "ui/SFSymbol.h"
-#include "ui/views/KivToastStandIns.h"
+#include "ui/KivVibrancyBackground.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -87,7 +87,7 @@ double drawWrapped(QPainter* p, const QString& text, const QFont& font, const QP
 void KivToastGlass::paint(QPainter& p, const QRectF& rect)
 {
     const QPainterPath shape = KivToastType::capsule(rect);
-    kivToastPaintVibrancy(p, shape);
+    KivVibrancyBackground::paint(p, shape);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.fillPath(shape, QColor(0, 0, 0, 128));
@@ -212,7 +212,8 @@ double KivDropOutcomeLines::paint(QPainter* p, const KivDropOutcome& outcome, co
         if (p) {
             p->save();
             p->setPen(line.color);
-            SFSymbol::draw(*p, line.symbol, QRectF(topLeft.x(), y + (lineHeight - 11) / 2, 11, 11), line.color);
+            SFSymbol::draw(*p, line.symbol, QRectF(topLeft.x(), y + (lineHeight - 11) / 2, 11, 11), line.color,
+                           QFont::Bold);
             const double textX = topLeft.x() + 11 + 5;
             const double room = std::max(0.0, width - 11 - 5);
             const QRectF box(textX, y, room, lineHeight);

@@ -1,15 +1,19 @@
 #pragma once
 
+#include "ui/KivCard.h"
+#include "ui/KivDrawnControls.h"
+#include "ui/KivTooltipHost.h"
+
 #include <QColor>
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
-#include <QTimer>
 #include <QTransform>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QPainter;
 
@@ -18,7 +22,7 @@ namespace quavelin {
 // What the three toast roots share: the panel-sized root (800 × 260) with a
 // capsule card 80 high of dark glass, a 2-point rim and a baked shadow,
 // scaled as a whole by the display scale and centred 80 points above the
-// bottom edge; and the buttons drawn on the card.
+// bottom edge; and the kit's controls drawn on the card.
 class KivToastRootView : public QWidget {
     Q_OBJECT
 public:
@@ -26,7 +30,8 @@ public:
     static constexpr double panelHeight = 260;
     static constexpr double cardHeight = 80;
 
-    explicit KivToastRootView(double displayScale, QWidget* parent = nullptr);
+    KivToastRootView(double displayScale, bool hasTooltips, QWidget* parent = nullptr);
+    ~KivToastRootView() override;
 
     double displayScale() const { return m_scale; }
     // The card's own size, before scaling.
@@ -36,19 +41,14 @@ public:
     // Where the scaled card lies in this view.
     QRectF cardRect() const;
 
-    // A button on the card, in card coordinates.
-    struct Control {
-        QString name;
-        QRectF rect;
-        double hoverScale = 1;
-        QString help;
-        bool circular = false;
-        std::function<void()> action;
-        std::function<void(QPainter&, const QRectF&)> paint;
-    };
+    // The buttons on the card, in card coordinates.
+    using Control = KivDrawnButton;
     QList<Control> controls() const { return layoutControls(); }
     // Where the named control is drawn in this view (scaled); empty when absent.
     QRectF controlRect(const QString& name) const;
+    KivDrawnControls* drawnControls() const { return m_controls; }
+    // The root's own tooltip store and host; none for a root without tooltips.
+    const std::optional<KivTooltips>& tooltips() const { return m_tooltips; }
 
 signals:
     // The card changed its size, so the area that takes clicks moves.
@@ -64,21 +64,17 @@ protected:
 
     void paintEvent(QPaintEvent*) override;
     void mouseMoveEvent(QMouseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
-    QPointF toCard(const QPointF& p) const;
-    QString controlAt(const QPointF& cardPoint) const;
-    void track(const QPointF& viewPoint);
+    void trackCard(const QPointF& viewPoint);
 
     double m_scale;
-    QString m_hovered;
-    QString m_pressed;
     bool m_cardHovered = false;
-    QTimer m_helpTimer;
+    KivDrawnControls* m_controls;
+    std::optional<KivTooltips> m_tooltips;
+    KivBakedShadowCache m_shadow;
 };
 
 } // namespace quavelin
