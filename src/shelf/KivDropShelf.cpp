@@ -799,7 +799,7 @@ void KivDropShelf::hoverFocus(bool on)
 
 // ---- Delete, dock and the square
 
-void KivDropShelf::askDelete(const QList<KivDropItem>& items, bool includeShelf, std::optional<QPointF>)
+void KivDropShelf::askDelete(const QList<KivDropItem>& items, bool, std::optional<QPointF>)
 {
     QSet<QUuid> ids;
     QList<KivDropItem> fileItems;
@@ -824,15 +824,8 @@ void KivDropShelf::askDelete(const QList<KivDropItem>& items, bool includeShelf,
     r.confirmIcon = QStringLiteral("trash.fill");
     r.confirmHelp = QStringLiteral("Move the files to the Trash and take them off the shelf.");
     r.destructive = true;
-    if (includeShelf) {
-        r.cancelTitle = QStringLiteral("Remove from Shelf Only");
-        r.cancelHelp = QStringLiteral("Take the items off the shelf and leave the files where they are.");
-    }
+    r.cancelHelp = QStringLiteral("Keep the files and the items.");
     QPointer<KivDropShelf> self(this);
-    r.onCancel = [self, ids, includeShelf] {
-        if (self && includeShelf)
-            self->remove(ids, true);
-    };
     r.action = [self, ids, fileItems] {
         if (!self)
             return;

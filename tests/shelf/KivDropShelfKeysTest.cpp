@@ -237,3 +237,42 @@ TEST_F(KivDropShelfKeysTest, hoveringTakesTheKeyboardButNotDuringADrag)
 }
 
 } // namespace
+
+#include "platform/fakes/FakeFileManager.h"
+#include "shelf/KivDropConfirmDialog.h"
+
+namespace {
+
+TEST_F(KivDropShelfKeysTest, deletingFilesAsksFirstAndTrashesOnlyWhenConfirmed)
+{
+    auto& files = Platform::current().installNew<FileManager, FakeFileManager>();
+    const QString a = writeFile("a.txt", "a"), b = writeFile("b.txt", "b");
+    KivDropShelf* s = controller->show(std::nullopt,
+                                       {KivDropItem::make(KivDropItem::File{QUrl::fromLocalFile(a)}),
+                                        KivDropItem::make(KivDropItem::File{QUrl::fromLocalFile(b)}), textItem("note")},
+                                       std::nullopt, false);
+    queue->runPending();
+    select(s, {0, 2});
+    ASSERT_TRUE(s->handleKey(key(KivDropKey::forwardDelete), false));
+    ASSERT_TRUE(KivDropConfirmDialog::shared().current());
+    EXPECT_EQ(KivDropConfirmDialog::shared().current()->title, QString::fromUtf8("Move \u201Ca.txt\u201D to the Trash?"));
+    KivDropConfirmDialog::shared().cancel();
+    EXPECT_EQ(s->items().size(), 3) << "cancelled: nothing changes";
+    EXPECT_TRUE(files.trashed.isEmpty());
+
+    s->handleKey(key(KivDropKey::forwardDelete), false);
+    files.trashSucceeds = true;
+    KivDropConfirmDialog::shared().confirm();
+    EXPECT_EQ(files.trashed, QStringList{a});
+    ASSERT_EQ(s->items().size(), 1);
+    EXPECT_EQ(s->items()[0].title(), "b.txt") << "the trashed file and the selected text left";
+
+    files.trashSucceeds = false;
+    s->setSelection({});
+    s->handleKey(key(KivDropKey::deleteKey), false);
+    KivDropConfirmDialog::shared().confirm();
+    EXPECT_EQ(s->items().size(), 1) << "a file that could not be trashed stays";
+    EXPECT_EQ(s->message(), "One file couldn't be moved to the Trash.");
+}
+
+} // namespace
