@@ -104,10 +104,8 @@ void quick(KivDropShelf&, KivDropArchiveRunners::Format format, const QList<QUrl
     KivArchiveCenter::shared().compress(files, options);
 }
 
-void dialog(KivDropShelf&, const QList<QUrl>& files, bool startLocked) { KivArchiveCenter::shared().compressWithOptions(files, startLocked); }
-
 } // namespace
 
-void KivDropArchiveBridge::install() { KivDropArchiveRunners::install(&extract, &quick, &dialog); }
+void KivDropArchiveBridge::install() { KivDropArchiveRunners::install(&extract, &quick); }
 
 } // namespace quavelin

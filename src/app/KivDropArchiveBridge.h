@@ -3,8 +3,8 @@
 namespace quavelin {
 
 // Gives shelves the archive feature's doors: unpacking shelf archives as a
-// shelf job with the remembered extraction settings and passwords, quick
-// archives in a chosen format, and the archive dialog.
+// shelf job with the remembered extraction settings and passwords, and quick
+// archives in a chosen format.
 struct KivDropArchiveBridge {
     static void install();
 };

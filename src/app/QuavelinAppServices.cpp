@@ -4,6 +4,7 @@
 #include "app/KivLegacyIcon.h"
 #include "app/QuavelinAppDelegate.h"
 #include "archive/KivArchiveCenter.h"
+#include "archive/views/KivDropArchiveDialog.h"
 #include "brightness/KivXDRController.h"
 #include "diskmap/StorageMapWindowController.h"
 #include "guide/KivDeviceAccessWording.h"
@@ -16,6 +17,7 @@
 #include "platform/QuavelinRuntime.h"
 #include "selection/KivSelectController.h"
 #include "shelf/KivDropController.h"
+#include "shelf/KivDropShelf.h"
 #include "system/KeepAwakeController.h"
 #include "ui/KivDropCloseToast.h"
 #include "ui/UISoundFeedback.h"
@@ -167,6 +169,10 @@ std::unique_ptr<QuavelinAppServices> makeLiveAppServices(SystemMonitor& monitor,
 {
     // The shelf's switch saves the tool choices, which live with the main window.
     KivDropController::recordToolChoices = [] { TinkrelChoices::record(); };
+    // A shelf opens the archive dialog, which lives with the archive pages.
+    KivDropShelf::presentArchiveDialog = [](const QStringList& files, bool startLocked) {
+        KivDropArchiveDialog::shared().presentArchiveDialog(files, startLocked);
+    };
     // Shelves unpack and pack through the archive feature.
     KivDropArchiveBridge::install();
     return std::make_unique<LiveAppServices>(monitor, audio, awake);

@@ -119,6 +119,17 @@ std::optional<quint64> X11WindowServer::activeWindow()
     return quint64(w);
 }
 
+bool X11WindowServer::activate(quint64 window)
+{
+    X11Connection* x = X11Connection::shared();
+    if (!x || !x->ewmh() || !window)
+        return false;
+    xcb_ewmh_request_change_active_window(x->ewmh(), 0, xcb_window_t(window), XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL, XCB_CURRENT_TIME,
+                                          XCB_NONE);
+    x->flush();
+    return true;
+}
+
 QList<WindowInfo> X11WindowServer::windows()
 {
     QList<WindowInfo> out;

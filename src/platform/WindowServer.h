@@ -38,6 +38,8 @@ public:
     // Managed top-level windows, bottom of the stack first.
     virtual QList<WindowInfo> windows() = 0;
     virtual std::optional<quint64> activeWindow() = 0;
+    // Asks the window manager to make the window active; false where it cannot be asked.
+    virtual bool activate(quint64 window) { return (void)window, false; }
 
     // Whether the window is shown and at least a part of it is not covered
     // by windows above it on the current desktop; none when the window is
@@ -57,6 +59,7 @@ public:
     bool isAvailable() const override;
     QList<WindowInfo> windows() override;
     std::optional<quint64> activeWindow() override;
+    bool activate(quint64 window) override;
 
 private:
     int m_listener = 0;

@@ -13,7 +13,6 @@ namespace {
 struct Installed {
     KivDropArchiveRunners::Extract extract;
     KivDropArchiveRunners::Quick quick;
-    KivDropArchiveRunners::Dialog dialog;
 };
 
 Installed& installed()
@@ -33,9 +32,9 @@ QList<QUrl> filesIn(const QList<KivDropItem::Content>& contents)
 
 } // namespace
 
-void KivDropArchiveRunners::install(Extract extract, Quick quick, Dialog dialog)
+void KivDropArchiveRunners::install(Extract extract, Quick quick)
 {
-    installed() = Installed{std::move(extract), std::move(quick), std::move(dialog)};
+    installed() = Installed{std::move(extract), std::move(quick)};
 }
 
 QString KivDropArchiveRunners::extractSentence(const QString& subject) { return QStringLiteral("Unpacked everything inside ") + subject; }
@@ -67,19 +66,6 @@ void KivDropArchiveRunners::quickArchive(KivDropShelf& shelf, Format format, con
     }
     if (installed().quick)
         installed().quick(shelf, format, files);
-    else
-        shelf.flash(QStringLiteral("Archives aren't available right now."), 3.5);
-}
-
-void KivDropArchiveRunners::showArchiveDialog(KivDropShelf& shelf, const QList<KivDropItem::Content>& contents, bool startLocked)
-{
-    const QList<QUrl> files = filesIn(contents);
-    if (files.isEmpty()) {
-        shelf.flash(QStringLiteral("Archives work with files."), 3.5);
-        return;
-    }
-    if (installed().dialog)
-        installed().dialog(shelf, files, startLocked);
     else
         shelf.flash(QStringLiteral("Archives aren't available right now."), 3.5);
 }

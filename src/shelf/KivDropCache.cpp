@@ -9,9 +9,14 @@
 
 namespace quavelin {
 
+namespace {
+// A fixed name, whatever bundle identifier the running program has.
+QString cacheRoot() { return QDir::cleanPath(Paths::cacheHome() + QLatin1Char('/') + QLatin1String(KivDropCache::relativePath)); }
+} // namespace
+
 QString KivDropCache::folder()
 {
-    const QString f = Paths::caches() + QStringLiteral("/KivDrop");
+    const QString f = cacheRoot();
     QDir().mkpath(f);
     return f;
 }
@@ -30,7 +35,7 @@ QUrl KivDropCache::newURL(const QString& name)
 
 void KivDropCache::cleanUp(const QList<KivDropItem>& keep)
 {
-    const QString root = QDir::cleanPath(Paths::caches() + QStringLiteral("/KivDrop"));
+    const QString root = cacheRoot();
     QDir dir(root);
     if (!dir.exists())
         return;

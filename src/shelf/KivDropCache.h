@@ -11,7 +11,8 @@ namespace quavelin {
 // The private folder for data that arrives without a file of its own and
 // for files the shelf actions and the archiver make.
 struct KivDropCache {
-    // $XDG_CACHE_HOME/com.glimmerfold.quavelin/KivDrop, created on demand.
+    static constexpr const char* relativePath = "com.glimmerfold.quavelin/KivDrop";
+    // $XDG_CACHE_HOME/com.glimmerfold.quavelin/KivDrop, created on every read.
     static QString folder();
     // A fresh location <folder>/<UUID>/<name>; the sub-folder is made, the file is not.
     static QUrl newURL(const QString& name);

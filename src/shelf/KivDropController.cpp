@@ -7,8 +7,10 @@
 #include "platform/Screens.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
+#include "shelf/KivDropAccent.h"
 #include "shelf/KivDropCache.h"
 #include "shelf/KivDropDragState.h"
+#include "shelf/KivDropFileCheck.h"
 #include "shelf/KivDropPanel.h"
 #include "shelf/KivDropReceiver.h"
 #include "shelf/KivDropShakeLog.h"
@@ -47,27 +49,6 @@ QString joinedLayers(const QSet<int>& layers)
     for (int l : sorted)
         parts << QString::number(l);
     return parts.join(QLatin1Char(','));
-}
-
-QString newFilesNote(const QList<KivDropItem>& items, const QString& folderName)
-{
-    if (items.size() >= 2)
-        return QStringLiteral("%1 new files in %2").arg(items.size()).arg(folderName);
-    QString word = QStringLiteral("file");
-    if (!items.isEmpty()) {
-        const QString symbol = items.first().symbol();
-        if (symbol == QLatin1String("photo.fill"))
-            word = QStringLiteral("image");
-        else if (symbol == QLatin1String("film.fill"))
-            word = QStringLiteral("video");
-        else if (symbol == QLatin1String("waveform"))
-            word = QStringLiteral("audio file");
-        else if (symbol == QLatin1String("doc.richtext.fill"))
-            word = QStringLiteral("PDF");
-        else if (symbol == QLatin1String("folder.fill"))
-            word = QStringLiteral("folder");
-    }
-    return QStringLiteral("New %1 in %2").arg(word, folderName);
 }
 
 } // namespace
@@ -129,13 +110,8 @@ bool KivDropController::enabled() const
 
 QColor KivDropController::shelfAccent() const
 {
-    const QString accent = defaults().stringOr(key(accentKey), QStringLiteral("blue"));
-    if (accent == QLatin1String("custom")) {
-        const QColor c(defaults().stringOr(key(customAccentKey), QString()));
-        if (c.isValid())
-            return c;
-    }
-    return KivTheme::blueEdge;
+    return KivDropAccent::color(defaults().stringOr(key(accentKey), QStringLiteral("blue")),
+                                defaults().stringOr(key(customAccentKey), QString()));
 }
 
 void KivDropController::setColorPickerPresented(bool on)
@@ -208,7 +184,7 @@ void KivDropController::showWatched(const QUuid& folderID, const QString& folder
             items << KivDropItem::make(KivDropItem::File{standardizedFileURL(u)});
     if (items.isEmpty() || !enabled())
         return;
-    const QString note = newFilesNote(items, folderName);
+    const QString note = KivDropFileCheck::newFilesNote(items, folderName);
     for (KivDropShelf* s : shelves()) {
         if (s->watchedFolderID != folderID || !s->window())
             continue;

@@ -400,9 +400,9 @@ std::optional<QList<KivDropSideOption>> KivDropDispatch::sideOptions(KivDropActi
             option("7z", "7Z", "archivebox.circle.fill", "A 7z right away. Usually smaller than ZIP.",
                    [](KivDropShelf& s, const Contents& c) { R::quickArchive(s, R::Format::sevenZip, c); }),
             option("lock", "Password", "lock.fill", "Lock the archive with a password.",
-                   [](KivDropShelf& s, const Contents& c) { R::showArchiveDialog(s, c, true); }),
+                   [](KivDropShelf& s, const Contents& c) { s.showArchiveDialog(c, true); }),
             option("more", "Options", "slider.horizontal.3", "Format, compression, password, split into parts and more.",
-                   [](KivDropShelf& s, const Contents& c) { R::showArchiveDialog(s, c, false); }),
+                   [](KivDropShelf& s, const Contents& c) { s.showArchiveDialog(c, false); }),
         };
     case KivDropAction::videoTools:
         return QList<KivDropSideOption>{

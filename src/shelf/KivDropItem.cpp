@@ -83,6 +83,11 @@ QString fileSymbol(const QUrl& url)
 
 } // namespace
 
+bool KivDropItem::Text::operator==(const Text& other) const
+{
+    return text == other.text || text.normalized(QString::NormalizationForm_D) == other.text.normalized(QString::NormalizationForm_D);
+}
+
 KivDropItem KivDropItem::make(Content content)
 {
     KivDropItem item;

@@ -24,7 +24,9 @@ struct KivDropItem {
     };
     struct Text {
         QString text;
-        bool operator==(const Text&) const = default;
+        // Canonically equivalent texts are the same text (a precomposed "é"
+        // equals "e" and a combining accent); nothing else is folded.
+        bool operator==(const Text& other) const;
     };
     // In this order: file, link, text.
     using Content = std::variant<File, Link, Text>;

@@ -1,5 +1,8 @@
 #include "shelf/KivDropPlacement.h"
 
+#include "platform/DragWatcher.h"
+#include "platform/UserDefaults.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -151,10 +154,54 @@ std::optional<ScreenInfo> screenContaining(QPointF p, const QList<ScreenInfo>& s
 {
     for (const ScreenInfo& s : screens) {
         const QRectF& f = s.frame;
-        if (p.x() >= f.left() && p.x() < f.right() && p.y() >= f.top() && p.y() < f.bottom())
+        // QRectF's bottom() is the larger y, which here is the top edge.
+        if (p.x() >= f.left() && p.x() < f.right() && p.y() > f.top() && p.y() <= f.bottom())
             return s;
     }
     return std::nullopt;
 }
+
+std::optional<ScreenInfo> dockScreen(const QList<ScreenInfo>& screens)
+{
+    std::optional<ScreenInfo> best;
+    double bestInset = 0.5;
+    for (const ScreenInfo& s : screens) {
+        const double bottom = s.visibleFrame.top() - s.frame.top();
+        const double left = s.visibleFrame.left() - s.frame.left();
+        const double right = s.frame.right() - s.visibleFrame.right();
+        const double inset = std::max({bottom, left, right});
+        if (inset > bestInset) {
+            best = s;
+            bestInset = inset;
+        }
+    }
+    return best;
+}
+
+std::optional<ScreenInfo> screenForNewShelf(const QList<ScreenInfo>& screens, QPointF pointer, const QString& setting)
+{
+    const auto pointerScreen = [&] { return screenContaining(pointer, screens); };
+    const auto first = [&]() -> std::optional<ScreenInfo> { return screens.isEmpty() ? std::nullopt : std::optional(screens.first()); };
+    if (setting == QLatin1String("dock")) {
+        if (auto d = dockScreen(screens))
+            return d;
+        if (auto p = pointerScreen())
+            return p;
+        return first();
+    }
+    if (auto p = pointerScreen())
+        return p;
+    if (auto d = dockScreen(screens))
+        return d;
+    return first();
+}
+
+std::optional<ScreenInfo> currentScreenForNewShelf()
+{
+    return screenForNewShelf(Screens::shared().screens(), DragWatcher::shared().pointerLocation(),
+                             UserDefaults::standard().stringOr(QStringLiteral("quavelinKivDropScreen"), QString()));
+}
+
+Location currentLocation() { return locationFrom(UserDefaults::standard().stringOr(QStringLiteral("quavelinKivDropLocation"), QString())); }
 
 } // namespace quavelin::KivDropPlacement

@@ -57,8 +57,21 @@ bool sideOnLeft(const QRectF& square, const QRectF& visibleFrame, double scale, 
 
 // The screen whose visible frame overlaps a 300-point square at the origin the most.
 std::optional<ScreenInfo> screenHolding(QPointF origin, const QList<ScreenInfo>& screens);
-// The first screen whose frame holds the point.
+// The first screen whose frame holds the point: its left and top edges
+// belong to it, its right and bottom edges do not.
 std::optional<ScreenInfo> screenContaining(QPointF point, const QList<ScreenInfo>& screens);
+// The screen whose visible frame leaves the most room at the bottom, left
+// or right (where a dock or taskbar sits), more than half a point; none when
+// no screen leaves any.
+std::optional<ScreenInfo> dockScreen(const QList<ScreenInfo>& screens);
+// Where a new shelf opens: with the "quavelinKivDropScreen" setting "dock" the
+// dock's screen, else the pointer's, else the first; otherwise the
+// pointer's, else the dock's, else the first.
+std::optional<ScreenInfo> screenForNewShelf(const QList<ScreenInfo>& screens, QPointF pointer, const QString& screenSetting);
+
+// The same questions asked of the current screens, pointer and settings.
+std::optional<ScreenInfo> currentScreenForNewShelf();
+Location currentLocation();
 
 } // namespace KivDropPlacement
 

@@ -1,12 +1,17 @@
 #include "shelf/KivDropShelf.h"
 
 #include "platform/DragWatcher.h"
+#include "platform/FileManager.h"
 #include "platform/Screens.h"
 #include "platform/UserDefaults.h"
+#include "platform/WindowServer.h"
 #include "shelf/KivDropCache.h"
 #include "shelf/KivDropConfirmDialog.h"
 #include "shelf/KivDropController.h"
 #include "shelf/KivDropDispatch.h"
+#include "shelf/KivDropDragState.h"
+#include "shelf/KivDropMotion.h"
+#include "shelf/KivDropPreviewTest.h"
 #include "shelf/KivDropFinder.h"
 #include "shelf/KivDropJobTask.h"
 #include "shelf/KivDropPanel.h"
@@ -14,6 +19,8 @@
 #include "shelf/KivDropProvenance.h"
 #include "shelf/KivDropReceiver.h"
 #include "shelf/KivDropTrash.h"
+#include "shelf/KivDropShakeLog.h"
+#include "shelf/KivDropShelfKeyMonitor.h"
 #include "shelf/views/KivDropShelfView.h"
 #include "ui/KivDropActionToast.h"
 #include "workflows/KivDropReceiptStore.h"
@@ -36,17 +43,9 @@ namespace {
 
 QString key(const char* k) { return QString::fromLatin1(k); }
 
-// The screen a new shelf goes to. This desktop has no Dock: its screen is
-// the primary one, where the taskbar sits.
 std::optional<ScreenInfo> screenForNewShelf(const QList<ScreenInfo>& screens, QPointF pointer)
 {
-    if (screens.isEmpty())
-        return std::nullopt;
-    const auto underPointer = P::screenContaining(pointer, screens);
-    const ScreenInfo dock = screens.first();
-    if (UserDefaults::standard().stringValue(key(KivDropShelf::screenKey)) == QLatin1String("dock"))
-        return dock;
-    return underPointer ? *underPointer : dock;
+    return P::screenForNewShelf(screens, pointer, UserDefaults::standard().stringOr(key(KivDropShelf::screenKey), QString()));
 }
 
 QString standardizedPath(const QUrl& url) { return QDir::cleanPath(url.toLocalFile()); }
@@ -113,11 +112,11 @@ void KivDropShelf::makeWindow(double scale)
     view->setGeometry(0, 0, int(size.width()), int(size.height()));
     m_window = panel;
     panel->setFrame(QRectF(QPointF(0, 0), size));
+    m_keyMonitor = new KivDropShelfKeyMonitor(this);
     connect(panel, &KivDropPanel::moved, this, [this] {
         if (!m_docked && !m_isSliding)
             updatePlacement();
     });
-    connect(panel, &KivDropPanel::userMoved, this, &KivDropShelf::windowMoved);
 }
 
 void KivDropShelf::present(std::optional<QPointF> near, std::optional<QPointF> origin)
@@ -199,6 +198,7 @@ void KivDropShelf::present(std::optional<QPointF> near, std::optional<QPointF> o
     // 11
     if (m_pinned && m_controller)
         m_controller->savePinned();
+    m_proximity = MainQueue::shared().every(0.1, this, [this] { proximityTick(); }, 0.02);
 }
 
 void KivDropShelf::close(bool animated, bool keepForUndo)
@@ -210,6 +210,9 @@ void KivDropShelf::close(bool animated, bool keepForUndo)
     // The job ends through its own stop path; its title stays as it was.
     if (m_jobTask)
         m_jobTask->cancel();
+    m_proximity.cancel();
+    m_stackStep.cancel();
+    delete m_keyMonitor.data();
     // 3: the snapshot before anything is torn down.
     std::optional<KivDropShelfSnapshot> kept;
     if (keepForUndo)
@@ -364,6 +367,7 @@ void KivDropShelf::add(const KivDropItem::Content& content)
         items << KivDropItem::make(content);
     }
     setItems(std::move(items));
+    KivDropHaptics::cue(HapticPattern::alignment);
     scanDuplicates();
     saveIfPinned();
 }
@@ -398,6 +402,22 @@ void KivDropShelf::remove(const QSet<QUuid>& ids, bool closeWhenEmpty)
             scheduleEmptyClose();
     }
     saveIfPinned();
+}
+
+void KivDropShelf::replaceFile(const QUuid& id, const QUrl& url)
+{
+    QList<KivDropItem> items = m_items;
+    for (KivDropItem& i : items) {
+        if (i.id != id || !i.isFile())
+            continue;
+        const QString path = standardizedPath(url);
+        // Folders are kept with a trailing slash, as `add` keeps them.
+        const bool folder = QFileInfo(path).isDir() && path != QLatin1String("/");
+        i.content = KivDropItem::File{QUrl::fromLocalFile(folder ? path + QLatin1Char('/') : path)};
+        setItems(std::move(items));
+        saveIfPinned();
+        return;
+    }
 }
 
 void KivDropShelf::clear()
@@ -544,28 +564,7 @@ void KivDropShelf::setMenuStartPage(std::optional<QString> page)
     emit changed();
 }
 
-void KivDropShelf::replaceFile(const QUuid& id, const QUrl& url)
-{
-    QList<KivDropItem> items = m_items;
-    for (KivDropItem& i : items) {
-        if (i.id != id)
-            continue;
-        const QString path = standardizedPath(url);
-        // Folders are kept with a trailing slash, as `add` keeps them.
-        const bool folder = QFileInfo(path).isDir() && path != QLatin1String("/");
-        i.content = KivDropItem::File{QUrl::fromLocalFile(folder ? path + QLatin1Char('/') : path)};
-        setItems(std::move(items));
-        scanDuplicates();
-        return;
-    }
-}
-
 // ---- Actions and jobs
-
-void KivDropShelf::perform(KivDropAction action, const QList<KivDropItem::Content>& contents)
-{
-    KivDropDispatch::perform(*this, action, contents);
-}
 
 void KivDropShelf::moveToTrash(const QList<QUrl>& urls) { KivDropTrash::moveToTrash(*this, urls); }
 
@@ -713,6 +712,251 @@ void KivDropShelf::emptyCloseFired()
         return;
     }
     close(true, false);
+}
+
+} // namespace quavelin
+
+namespace quavelin {
+
+// ---- Drop state
+
+void KivDropShelf::setDropTarget(bool on)
+{
+    if (on == m_isDropTarget)
+        return;
+    m_isDropTarget = on;
+    emit changed();
+}
+
+void KivDropShelf::setDraggedKinds(KivDropKinds kinds)
+{
+    m_draggedKinds = std::move(kinds);
+    emit changed();
+}
+
+void KivDropShelf::setHoveredTile(std::optional<KivDropAction> tile)
+{
+    if (tile == m_hoveredTile)
+        return;
+    m_hoveredTile = tile;
+    emit changed();
+}
+
+void KivDropShelf::setCornerApproach(bool on)
+{
+    if (on == m_cornerApproach)
+        return;
+    m_cornerApproach = on;
+    emit changed();
+}
+
+void KivDropShelf::setDraggingShelf(bool on)
+{
+    if (on == m_draggingShelf)
+        return;
+    m_draggingShelf = on;
+    emit changed();
+}
+
+void KivDropShelf::setStackPressed(bool on)
+{
+    if (on == m_stackPressed)
+        return;
+    m_stackPressed = on;
+    emit changed();
+}
+
+void KivDropShelf::hideMoreMenu()
+{
+    if (!m_moreMenuOpen)
+        return;
+    m_moreMenuOpen = false;
+    emit changed();
+}
+
+void KivDropShelf::toggleItems()
+{
+    if (m_items.isEmpty())
+        return;
+    hideMoreMenu();
+    setShowingItems(!m_showingItems);
+}
+
+// ---- Actions
+
+void KivDropShelf::perform(KivDropAction action, const QList<KivDropItem::Content>& contents)
+{
+    if (runActionJob && action != KivDropAction::add) {
+        runActionJob(*this, action, contents);
+        return;
+    }
+    KivDropDispatch::perform(*this, action, contents);
+}
+
+void KivDropShelf::showArchiveDialog(const QList<KivDropItem::Content>& contents, bool startLocked)
+{
+    QStringList files;
+    for (const KivDropItem::Content& c : contents)
+        if (const auto* f = std::get_if<KivDropItem::File>(&c))
+            files << QDir::cleanPath(f->url.toLocalFile());
+    if (files.isEmpty()) {
+        flash(QStringLiteral("Archives work with files."));
+        return;
+    }
+    if (presentArchiveDialog)
+        presentArchiveDialog(files, startLocked);
+}
+
+// ---- Drag cues and drag-out
+
+void KivDropShelf::dragEnteredShelf() { KivDropHaptics::cue(HapticPattern::levelChange); }
+
+void KivDropShelf::tileChanged() { KivDropHaptics::cue(HapticPattern::alignment); }
+
+void KivDropShelf::dragOutEnded(bool success, bool carriedEverything)
+{
+    if (ownDropHandled) {
+        ownDropHandled = false;
+        return;
+    }
+    if (!success)
+        return;
+    const double now = MainQueue::shared().now();
+    for (const KivDropItem& i : std::as_const(KivDropDragState::items()))
+        m_draggedOutAt.insert(i.id, now);
+    // A target that moved the files took them off the shelf.
+    QSet<QUuid> gone;
+    for (const KivDropItem& i : std::as_const(m_items))
+        if (const auto u = i.fileURL(); u && !QFileInfo::exists(u->toLocalFile()))
+            gone.insert(i.id);
+    if (!gone.isEmpty())
+        remove(gone, false);
+    if (UserDefaults::standard().boolValue(QStringLiteral("quavelinKivDropAutoClose")).value_or(false) && !m_pinned
+        && (m_items.isEmpty() || carriedEverything))
+        close(true, false);
+}
+
+// ---- Focus
+
+void KivDropShelf::hoverFocus(bool on)
+{
+    if (!m_window || KivDropPreviewTest::running())
+        return;
+    if (on) {
+        // Taking the keyboard in the middle of a drag makes the source give the drag up.
+        if (m_tookKeyboard || m_isDropTarget || DragWatcher::shared().isAnyButtonDown())
+            return;
+        const auto active = WindowServer::shared().activeWindow();
+        m_focusReturn = active && *active != quint64(m_window->winId()) ? active : std::nullopt;
+        m_tookKeyboard = true;
+        m_window->makeKey();
+        return;
+    }
+    if (!m_tookKeyboard)
+        return;
+    m_tookKeyboard = false;
+    m_window->resignKey();
+    if (m_focusReturn)
+        WindowServer::shared().activate(*m_focusReturn);
+    m_focusReturn.reset();
+}
+
+// ---- Delete, dock and the square
+
+void KivDropShelf::askDelete(const QList<KivDropItem>& items, bool, std::optional<QPointF>)
+{
+    QSet<QUuid> ids;
+    QList<KivDropItem> fileItems;
+    for (const KivDropItem& i : items) {
+        ids.insert(i.id);
+        if (i.isFile())
+            fileItems << i;
+    }
+    if (ids.isEmpty())
+        return;
+    if (fileItems.isEmpty()) {
+        remove(ids, true);
+        return;
+    }
+    KivDropConfirmDialog::Request r;
+    r.near = this;
+    r.icon = QStringLiteral("trash.fill");
+    r.title = fileItems.size() == 1 ? QStringLiteral("Move \u201C%1\u201D to the Trash?").arg(fileItems.first().title())
+                                    : QStringLiteral("Move %1 files to the Trash?").arg(fileItems.size());
+    r.message = QStringLiteral("You can put them back from the Trash.");
+    r.confirmTitle = QStringLiteral("Move to Trash");
+    r.confirmIcon = QStringLiteral("trash.fill");
+    r.confirmHelp = QStringLiteral("Move the files to the Trash and take them off the shelf.");
+    r.destructive = true;
+    r.cancelHelp = QStringLiteral("Keep the files and the items.");
+    QPointer<KivDropShelf> self(this);
+    r.action = [self, ids, fileItems] {
+        if (!self)
+            return;
+        QSet<QUuid> done = ids;
+        int failed = 0;
+        for (const KivDropItem& i : fileItems)
+            if (!FileManager::shared().moveToTrash(QDir::cleanPath(i.fileURL()->toLocalFile()))) {
+                done.remove(i.id);
+                ++failed;
+            }
+        self->remove(done, true);
+        if (failed)
+            self->flash(failed == 1 ? QStringLiteral("One file couldn't be moved to the Trash.")
+                                    : QStringLiteral("%1 files couldn't be moved to the Trash.").arg(failed));
+    };
+    KivDropConfirmDialog::shared().show(std::move(r));
+}
+
+bool KivDropShelf::deleteKeyDown(const KivDropKey& key, bool)
+{
+    if (key.code != KivDropKey::deleteKey && key.code != KivDropKey::forwardDelete)
+        return false;
+    const QList<KivDropItem> targets = targetItems();
+    if (targets.isEmpty())
+        return false;
+    askDelete(targets, true, std::nullopt);
+    return true;
+}
+
+bool KivDropShelf::deleteKeyUp() { return false; }
+
+QRectF KivDropShelf::squareFrame(const QRectF& windowFrame) const { return P::squareFrame(windowFrame, m_scale); }
+
+void KivDropShelf::dock()
+{
+    if (!m_window || m_docked)
+        return;
+    const QRectF frame = m_window->frame();
+    const QRectF square = squareFrame(frame);
+    const QList<ScreenInfo> screens = Screens::shared().screens();
+    std::optional<ScreenInfo> screen = P::screenContaining(square.center(), screens);
+    if (!screen)
+        screen = Screens::shared().mainScreen();
+    if (!screen)
+        return;
+    const QRectF v = screen->visibleFrame;
+    const bool left = square.center().x() < v.center().x();
+    // A strip of the square stays at the edge to bring it back by.
+    const double strip = 28 * m_scale;
+    const double squareX = left ? v.left() - square.width() + strip : v.right() - strip;
+    const QPointF origin(frame.x() + (squareX - square.x()), frame.y());
+    setShowingItems(false);
+    hideMoreMenu();
+    setDocked(left ? KivDropDockEdge::left : KivDropDockEdge::right, frame.topLeft());
+    m_window->setOrigin(origin);
+    saveIfPinned();
+}
+
+void KivDropShelf::undock(bool)
+{
+    if (!m_docked)
+        return;
+    const std::optional<QPointF> back = m_dockReturnOrigin;
+    setDocked(std::nullopt, std::nullopt);
+    if (m_window && back)
+        m_window->setOrigin(*back);
+    windowMoved();
 }
 
 } // namespace quavelin

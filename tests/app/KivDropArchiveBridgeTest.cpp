@@ -24,7 +24,7 @@ protected:
     }
     void TearDown() override
     {
-        KivDropArchiveRunners::install({}, {}, {});
+        KivDropArchiveRunners::install({}, {});
         ShelfActionFixture::TearDown();
     }
 };

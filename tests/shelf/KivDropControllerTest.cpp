@@ -290,3 +290,14 @@ TEST_F(KivDropControllerTest, filesAndWatchedFoldersOpenOnlyExistingFiles)
     advance(4.01);
     EXPECT_FALSE(watched->message());
 }
+
+TEST_F(KivDropControllerTest, theFeatureIsOnUnlessStoredOffOrFrozenBySetup)
+{
+    auto c = makeController();
+    EXPECT_TRUE(c->enabled());
+    defaults().set(key(KivDropController::enabledKey), QString("false"));
+    EXPECT_TRUE(c->enabled()) << "only a stored Bool counts";
+    QuavelinRuntime::setupFrozen = true;
+    defaults().set(key(KivDropController::enabledKey), true);
+    EXPECT_FALSE(c->enabled());
+}

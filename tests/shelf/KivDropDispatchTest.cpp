@@ -74,7 +74,7 @@ protected:
     void TearDown() override
     {
         KivDropMP3::setCandidatesForTesting(std::nullopt);
-        KivDropArchiveRunners::install({}, {}, {});
+        KivDropArchiveRunners::install({}, {});
         KivDropRenameDialog::shared().close();
         ShelfActionFixture::TearDown();
     }
@@ -300,14 +300,14 @@ TEST_F(KivDropDispatchTest, handOffsGoToTheTrashTheFileManagerTheRenameSheetAndT
     shelf->perform(A::extract, {content(a)});
     EXPECT_EQ(shelf->message(), QStringLiteral("Extract works with ZIP, 7Z, RAR, TAR and GZIP archives."));
     QList<QUrl> extracted;
-    KivDropArchiveRunners::install([&](KivDropShelf&, const QList<QUrl>& archives) { extracted = archives; }, {}, {});
+    KivDropArchiveRunners::install([&](KivDropShelf&, const QList<QUrl>& archives) { extracted = archives; }, {});
     shelf->perform(A::extract, {content(a), content(archive)});
     EXPECT_TRUE(extracted.isEmpty()) << "the runner starts on the next turn";
     queue->runPending();
     EXPECT_EQ(extracted, QList<QUrl>{url(archive)});
 
     // Without the archive feature the shelf unpacks on its own.
-    KivDropArchiveRunners::install({}, {}, {});
+    KivDropArchiveRunners::install({}, {});
     shelf->perform(A::extract, {content(archive)});
     queue->runPending();
     ASSERT_TRUE(shelf->job());

@@ -89,3 +89,15 @@ TEST(KivDropRecentShelf, titleNamesTheOneItemOrCounts)
     r.snapshot.items << link("https://a.b");
     EXPECT_EQ(r.title(), QStringLiteral("2 items"));
 }
+
+TEST(KivDropItem, contentsAreEqualOnlyInTheSameCase)
+{
+    const QUrl u("file:///tmp/a.txt");
+    EXPECT_NE(KivDropItem::Content(KivDropItem::File{u}), KivDropItem::Content(KivDropItem::Link{u}));
+    EXPECT_NE(KivDropItem::Content(KivDropItem::File{QUrl("file:///tmp/x/")}), KivDropItem::Content(KivDropItem::File{QUrl("file:///tmp/x")}));
+    // Precomposed "é" and "e" with a combining acute accent.
+    EXPECT_EQ(KivDropItem::Content(KivDropItem::Text{QString::fromUtf8("caf\xc3\xa9")}),
+              KivDropItem::Content(KivDropItem::Text{QString::fromUtf8("cafe\xcc\x81")}));
+    EXPECT_NE(KivDropItem::Content(KivDropItem::Text{"Cafe"}), KivDropItem::Content(KivDropItem::Text{"cafe"}));
+    EXPECT_NE(KivDropItem::Content(KivDropItem::Text{"cafe "}), KivDropItem::Content(KivDropItem::Text{"cafe"}));
+}

@@ -115,3 +115,64 @@ TEST(KivDropPlacement, theScreenHoldingAnOriginIsTheOneOverlappingMost)
     EXPECT_FALSE(P::screenHolding(QPointF(5000, 5000), {left, right}));
     EXPECT_EQ(P::screenContaining(QPointF(1280, 10), {left, right})->name, QStringLiteral("R"));
 }
+
+namespace {
+ScreenInfo screen(const char* name, QRectF frame, QRectF visible)
+{
+    ScreenInfo s;
+    s.name = QString::fromLatin1(name);
+    s.frame = frame;
+    s.visibleFrame = visible;
+    return s;
+}
+} // namespace
+
+TEST(KivDropPlacement, screenEdgesAndTheOriginTenPointsBeforeABorder)
+{
+    const ScreenInfo a = screen("A", QRectF(0, 0, 1280, 800), QRectF(0, 0, 1280, 800));
+    const ScreenInfo b = screen("B", QRectF(1280, 0, 1280, 800), QRectF(1280, 0, 1280, 800));
+    EXPECT_EQ(P::screenContaining(QPointF(100, 800), {a})->name, "A") << "the top edge belongs";
+    EXPECT_FALSE(P::screenContaining(QPointF(100, 0), {a})) << "the bottom edge does not";
+    EXPECT_EQ(P::screenContaining(QPointF(0, 10), {a})->name, "A") << "the left edge belongs";
+    EXPECT_EQ(P::screenHolding(QPointF(1270, 100), {a, b})->name, "B") << "290 of 300 points";
+}
+
+TEST(KivDropPlacement, theDockScreenAndWhereNewShelvesOpen)
+{
+    const ScreenInfo flat = screen("flat", QRectF(0, 0, 1440, 900), QRectF(0, 0, 1440, 875));    // menu bar only
+    const ScreenInfo docked = screen("docked", QRectF(1440, 0, 1920, 1080), QRectF(1510, 0, 1850, 1055)); // dock on the left
+    const ScreenInfo bottom = screen("bottom", QRectF(0, 900, 1440, 900), QRectF(0, 940, 1440, 835));
+    EXPECT_FALSE(P::dockScreen({flat}));
+    EXPECT_EQ(P::dockScreen({flat, docked})->name, "docked");
+    EXPECT_EQ(P::dockScreen({docked, bottom})->name, "docked") << "70 points beat 40";
+
+    const QPointF onFlat(100, 100), nowhere(-5000, -5000);
+    struct Case {
+        QList<ScreenInfo> screens;
+        QPointF pointer;
+        QString setting;
+        const char* expected;
+    } cases[] = {
+        {{flat, docked}, onFlat, "dock", "docked"},
+        {{flat, docked}, onFlat, "pointer", "flat"},
+        {{flat, docked}, onFlat, "", "flat"},
+        {{flat}, onFlat, "dock", "flat"},          // no dock: the pointer's screen
+        {{flat, docked}, nowhere, "", "docked"},
+        {{flat}, nowhere, "dock", "flat"},          // neither: the first
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(P::screenForNewShelf(c.screens, c.pointer, c.setting)->name, c.expected) << c.setting.toStdString();
+    EXPECT_FALSE(P::screenForNewShelf({}, onFlat, "dock"));
+}
+
+TEST(KivDropPlacement, locationsAreMatchedExactly)
+{
+    EXPECT_EQ(P::locationFrom("center"), P::Location::center);
+    EXPECT_EQ(P::locationFrom("Center"), P::Location::topRight);
+    EXPECT_EQ(P::locationFrom(""), P::Location::topRight);
+    EXPECT_EQ(P::locationFrom("cursor"), P::Location::cursor);
+    EXPECT_NEAR(P::displayScale(QRectF(0, 0, 1500, 956), true), 0.91 * 956 / 1080, 1e-9);
+    EXPECT_NEAR(P::displayScale(QRectF(0, 0, 1500, 956), false), 0.91 * 956 / 1080, 1e-9);
+    EXPECT_NEAR(P::displayScale(QRectF(0, 0, 1500, 1200), false), 0.82, 1e-9);
+    EXPECT_NEAR(P::displayScale(QRectF(0, 0, 1500, 800), false), 0.7098, 1e-9);
+}
