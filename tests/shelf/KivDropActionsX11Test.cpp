@@ -15,7 +15,8 @@ using namespace quavelin::test;
 namespace {
 
 // A real shelf in its own process on a display of the test's own, with a
-// home of its own; the test reads what it reports and clicks like a user.
+// home of its own; the test drags onto its corners with xdotool, reads what
+// it reports and clicks the toast like a user.
 class KivDropActionsX11Test : public ::testing::Test {
 protected:
     void SetUp() override
@@ -32,6 +33,12 @@ protected:
     }
     void TearDown() override
     {
+        if (source.state() != QProcess::NotRunning) {
+            source.terminate();
+            if (!source.waitForFinished(3000))
+                source.kill();
+            source.waitForFinished(2000);
+        }
         if (demo.state() != QProcess::NotRunning) {
             demo.closeWriteChannel();
             if (!demo.waitForFinished(5000)) {
@@ -44,7 +51,7 @@ protected:
 
     QString inFiles(const QString& name) const { return home.path() + QStringLiteral("/files/") + name; }
 
-    void start(const QStringList& arguments)
+    QProcessEnvironment environment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         const QString h = home.path();
@@ -57,7 +64,11 @@ protected:
         env.insert(QStringLiteral("XDG_CACHE_HOME"), h + QStringLiteral("/.cache"));
         env.insert(QStringLiteral("XDG_STATE_HOME"), h + QStringLiteral("/.local/state"));
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
-        demo.setProcessEnvironment(env);
+        return env;
+    }
+    void start(const QStringList& arguments)
+    {
+        demo.setProcessEnvironment(environment());
         demo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         demo.start(QStringLiteral(KIVDROP_ACTIONS_DEMO), arguments);
         ASSERT_TRUE(demo.waitForStarted(5000));
@@ -84,6 +95,64 @@ protected:
     {
         return std::any_of(lines.begin(), lines.begin() + seen, [&](const QString& l) { return l.startsWith(prefix); });
     }
+    // A window of the drag host that drags this file out.
+    QRect startSource(const QString& file)
+    {
+        source.setProcessEnvironment(environment());
+        source.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        source.start(QStringLiteral(SHELF_DRAG_HOST), {QStringLiteral("source"), QStringLiteral("file"), file});
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 10000 && source.state() != QProcess::NotRunning) {
+            source.waitForReadyRead(100);
+            while (source.canReadLine()) {
+                const QStringList n = QString::fromUtf8(source.readLine()).trimmed().split(QLatin1Char(' '));
+                if (n.value(1) == QLatin1String("window"))
+                    return QRect(n[2].toInt(), n[3].toInt(), n[4].toInt(), n[5].toInt());
+            }
+        }
+        return {};
+    }
+    QRect reported(const QString& what)
+    {
+        const auto line = waitFor(what + QLatin1Char(' '));
+        if (!line)
+            return {};
+        const QStringList n = line->split(QLatin1Char(' '));
+        return QRect(n[1].toInt(), n[2].toInt(), n[3].toInt(), n[4].toInt());
+    }
+    // The middle of a corner of the square: dx and dy are -1 or 1, left or right and up or down.
+    static QPoint corner(const QRect& square, int dx, int dy)
+    {
+        return square.center() + QPoint(dx * square.width() * 35 / 100, dy * square.height() * 35 / 100);
+    }
+    void xdo(const QStringList& args)
+    {
+        QProcess xdotool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display->display()));
+        xdotool.setProcessEnvironment(env);
+        xdotool.start(QStringLiteral("/usr/bin/xdotool"), args);
+        xdotool.waitForFinished(5000);
+    }
+    // Press, move there in twenty steps the window system sees one by one, release.
+    void drag(QPoint from, QPoint to)
+    {
+        xdo({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y())});
+        pause(0.2);
+        xdo({QStringLiteral("mousedown"), QStringLiteral("1")});
+        pause(0.1);
+        for (int i = 1; i <= 20; ++i) {
+            const QPoint p = from + (to - from) * i / 20;
+            xdo({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+            pause(0.03);
+        }
+        pause(0.2);
+        xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
+    }
+    // Waits while taking in what the shelf reports; the window system needs real time between steps.
+    void pause(double seconds) { waitFor(QStringLiteral("\x01"), seconds); }
+
     // Moves the pointer onto a reported toast button and clicks it.
     void click(const QString& button)
     {
@@ -93,16 +162,10 @@ protected:
                 found = l;
         ASSERT_FALSE(found.isEmpty()) << "no " << button.toStdString() << " button was reported";
         const QStringList parts = found.split(QLatin1Char(' '));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display->display()));
-        for (const QStringList& args : {QStringList{"mousemove", parts[2], parts[3]}, QStringList{"click", "1"}}) {
-            QProcess xdotool;
-            xdotool.setProcessEnvironment(env);
-            xdotool.start(QStringLiteral("/usr/bin/xdotool"), args);
-            ASSERT_TRUE(xdotool.waitForFinished(5000));
-            // Lets the toast see the pointer arrive before the press.
-            waitFor(QStringLiteral("\x01"), 0.3);
-        }
+        xdo({QStringLiteral("mousemove"), parts[2], parts[3]});
+        // Lets the toast see the pointer arrive before the press.
+        pause(0.2);
+        xdo({QStringLiteral("click"), QStringLiteral("1")});
     }
     void screenshot(const QString& name)
     {
@@ -117,17 +180,24 @@ protected:
     QTemporaryDir home;
     std::unique_ptr<VirtualDisplay> display;
     QProcess demo;
+    QProcess source;
     QStringList lines;
     qsizetype seen = 0;
 };
 
 } // namespace
 
-TEST_F(KivDropActionsX11Test, aPhotoOnAReduceSizeCornerGetsASmallerCopyThatUndoTakesAway)
+TEST_F(KivDropActionsX11Test, aPhotoDroppedOnAReduceSizeCornerGetsASmallerCopyThatUndoTakesAway)
 {
     const QString photo = writeImage(inFiles(QStringLiteral("photo.jpg")), testPicture(2400, 1800, true), "JPEG", 95);
-    start({QStringLiteral("compress"), QStringLiteral("3"), photo});
+    // The bottom-right corner does Reduce Size.
+    start({QStringLiteral("compress"), QStringLiteral("3")});
+    const QRect square = reported(QStringLiteral("square"));
+    ASSERT_FALSE(square.isEmpty());
+    const QRect window = startSource(photo);
+    ASSERT_FALSE(window.isEmpty());
 
+    drag(window.center(), corner(square, 1, 1));
     ASSERT_TRUE(waitFor(QStringLiteral("progress Reducing size…")));
     const auto result = waitFor(QStringLiteral("result "));
     ASSERT_TRUE(result);
@@ -139,37 +209,41 @@ TEST_F(KivDropActionsX11Test, aPhotoOnAReduceSizeCornerGetsASmallerCopyThatUndoT
     const QString smaller = inFiles(QStringLiteral("photo-smaller.jpg"));
     ASSERT_TRUE(QFileInfo::exists(smaller));
     EXPECT_LT(QFileInfo(smaller).size(), QFileInfo(photo).size());
+    EXPECT_TRUE(sawEarlier(QStringLiteral("items 1|")));
 
     click(QStringLiteral("Undo"));
-    ASSERT_TRUE(waitFor(QStringLiteral("items 1|Removed the new file."), 10));
+    ASSERT_TRUE(waitFor(QStringLiteral("items 0|Removed the new file."), 10));
     EXPECT_FALSE(QFileInfo::exists(smaller));
     EXPECT_TRUE(QFileInfo::exists(photo));
 }
 
-TEST_F(KivDropActionsX11Test, moveToTrashTakesTheItemOffTheShelfAndPutBackReturnsIt)
+TEST_F(KivDropActionsX11Test, aShelfItemDraggedOntoAMoveToTrashCornerLeavesAndPutBackReturnsIt)
 {
     const QString a = inFiles(QStringLiteral("a.txt"));
-    const QString b = inFiles(QStringLiteral("b.txt"));
-    for (const QString& p : {a, b}) {
-        QFile f(p);
+    {
+        QFile f(a);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("keep me");
     }
-    start({QStringLiteral("trash"), QStringLiteral("0"), a, b});
+    // The top-left corner moves to the Trash; the shelf holds the file.
+    start({QStringLiteral("trash"), QStringLiteral("0"), a});
+    const QRect square = reported(QStringLiteral("square"));
+    const QRect stack = reported(QStringLiteral("stack"));
+    ASSERT_FALSE(square.isEmpty() || stack.isEmpty());
 
-    ASSERT_TRUE(waitFor(QStringLiteral("ready")));
-    ASSERT_TRUE(waitFor(QStringLiteral("items 1|")));
-    EXPECT_FALSE(QFileInfo::exists(a));
-    const QString trashed = home.path() + QStringLiteral("/.local/share/Trash/files/a.txt");
-    EXPECT_TRUE(QFileInfo::exists(trashed));
+    drag(stack.center(), corner(square, -1, -1));
+    ASSERT_TRUE(waitFor(QStringLiteral("items 0|")));
     const auto result = waitFor(QStringLiteral("result "));
     ASSERT_TRUE(result);
     EXPECT_EQ(*result, QStringLiteral("result success|Moved to the Trash|Put Back returns it to where it was"));
+    EXPECT_FALSE(QFileInfo::exists(a));
+    const QString trashed = home.path() + QStringLiteral("/.local/share/Trash/files/a.txt");
+    EXPECT_TRUE(QFileInfo::exists(trashed));
     ASSERT_TRUE(waitFor(QStringLiteral("button Undo ")));
     screenshot(QStringLiteral("trashed.png"));
 
     click(QStringLiteral("Undo"));
-    ASSERT_TRUE(waitFor(QStringLiteral("items 2|Put back."), 10));
+    ASSERT_TRUE(waitFor(QStringLiteral("items 1|Put back."), 10));
     EXPECT_TRUE(QFileInfo::exists(a));
     EXPECT_FALSE(QFileInfo::exists(trashed));
     EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/.local/share/Trash/info/a.txt.trashinfo")));

@@ -1,19 +1,21 @@
-// Opens a real shelf on the display with the given files and runs a corner's
-// action on the first of them, as a drop on that corner does. It reports what
-// the user would see on standard output, one line each:
-//   ready                       the shelf is on screen
+// A real shelf on the display whose corner, chosen through the corners
+// setting, has the given action; the given files are its items. It reports
+// what the user would see on standard output, one line each:
+//   square <x> <y> <w> <h>      the shelf's square, in root-window pixels
+//   stack <x> <y> <w> <h>       its preview stack, where items are dragged from
 //   progress <title>            the progress toast came up
 //   result <kind>|<title>|<detail>
 //   button <name> <x> <y>       the centre of a toast button, in root-window pixels
 //   items <count>|<message>     the shelf's items or flash line changed
 // It quits when its standard input closes, or after a minute.
 
-#include "platform/MainQueue.h"
 #include "platform/Platform.h"
 #include "platform/X11Connection.h"
 #include "shelf/KivDropAction.h"
 #include "shelf/KivDropController.h"
+#include "shelf/KivDropPanel.h"
 #include "shelf/KivDropShelf.h"
+#include "shelf/views/KivDropShelfView.h"
 #include "ui/KivDropActionToast.h"
 #include "ui/views/KivToastRootView.h"
 
@@ -35,23 +37,20 @@ void say(const QString& line)
     std::fflush(stdout);
 }
 
+QString rectText(const QRect& r) { return QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 4) {
+    const auto action = KivDropAction::fromRawValue(args.value(1));
+    if (!action) {
         say(QStringLiteral("usage: kivdrop_actions_demo <corner action> <corner 0-3> <file>..."));
         return 2;
     }
-    const auto action = KivDropAction::fromRawValue(args[1]);
-    if (!action)
-        return 2;
-    // The corner is chosen through the corners setting, as the settings page does.
-    const int corner = args[2].toInt();
-    KivDropAction::setCorner(corner, *action);
-    const KivDropAction chosen = KivDropAction::currentCorners().at(corner);
+    KivDropAction::setCorner(args.value(2).toInt(), *action);
 
     QList<KivDropItem> items;
     for (const QString& path : args.mid(3))
@@ -62,9 +61,14 @@ int main(int argc, char** argv)
         return 3;
 
     KivDropActionToast& toast = KivDropActionToast::shared();
+    bool progressSeen = false;
     std::optional<KivDropActionToast::Shown> reported;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (toast.isShowingProgress() && !progressSeen) {
+            progressSeen = true;
+            say(QStringLiteral("progress ") + toast.progressModel().title());
+        }
         const auto shown = toast.lastShown();
         if (!shown || shown == reported || shown->kind == QLatin1String("progress") || !toast.isPresenting())
             return;
@@ -82,14 +86,20 @@ int main(int argc, char** argv)
             say(QStringLiteral("button %1 %2 %3").arg(QString(name).replace(QLatin1Char(' '), QLatin1Char('_'))).arg(p.x()).arg(p.y()));
         }
     });
-    watch.start(50);
-    QObject::connect(shelf, &KivDropShelf::changed, [shelf] {
-        static QString last;
+    watch.start(20);
+    QString last;
+    QObject::connect(shelf, &KivDropShelf::changed, [shelf, &last] {
         const QString now = QString::number(shelf->items().size()) + QLatin1Char('|') + shelf->message().value_or(QString());
         if (now != last) {
             last = now;
             say(QStringLiteral("items ") + now);
         }
+    });
+    QTimer::singleShot(800, [shelf] {
+        auto* view = shelf->window()->findChild<KivDropShelfView*>();
+        const QPoint origin = view->mapToGlobal(QPoint(0, 0));
+        say(QStringLiteral("square ") + rectText(view->squareRect().toAlignedRect().translated(origin)));
+        say(QStringLiteral("stack ") + rectText(view->stackRect().toAlignedRect().translated(origin)));
     });
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
@@ -99,14 +109,6 @@ int main(int argc, char** argv)
             app.quit();
     });
     QTimer::singleShot(60000, &app, &QApplication::quit);
-
-    // Once the shelf is on screen, its corner takes the first file.
-    MainQueue::shared().after(0.5, [&] {
-        say(QStringLiteral("ready"));
-        shelf->perform(chosen, {KivDropItem::File{QUrl::fromLocalFile(args[3])}});
-        if (toast.isShowingProgress())
-            say(QStringLiteral("progress ") + toast.progressModel().title());
-    });
     const int status = app.exec();
     // As the application does: services holding Qt and X objects go while both still run.
     delete controller;
