@@ -36,9 +36,10 @@ hyperfine --warmup 3 --runs "$runs" --shell=none --export-markdown "$work/startu
 cat "$work/startup.md"
 # The launch sequence waits 0.35 s on purpose before it opens the panel;
 # what start-up itself costs is the rest.
-awk -F'|' '/`quavelin`/ {q=$3} /`minimal-qt`/ {m=$3} END {
-  gsub(/ .*/, "", q); gsub(/^ +/, "", q); gsub(/ .*/, "", m); gsub(/^ +/, "", m);
-  printf "\nquavelin without the 350 ms launch wait: %.1f ms (%.2f x the minimal program, which takes %.1f ms)\n", q - 350, (q - 350) / m, m }' "$work/startup.md"
+awk -F'|' '
+  function mean(field) { sub(/^[ \t]+/, "", field); split(field, parts, " "); return parts[1] + 0 }
+  /`quavelin`/ { q = mean($3) } /`minimal-qt`/ { m = mean($3) }
+  END { printf "\nquavelin without the 350 ms launch wait: %.1f ms (%.2f x the minimal program, which takes %.1f ms)\n", q - 350, (q - 350) / m, m }' "$work/startup.md"
 
 echo
 echo "## Idle, panel on screen"

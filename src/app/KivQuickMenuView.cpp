@@ -1,5 +1,7 @@
 #include "app/KivQuickMenuView.h"
 
+#include "shelf/views/KivDropFrostedGlass.h"
+
 #include "ui/KivEnvironment.h"
 #include "ui/KivHaptics.h"
 #include "ui/KivHoverTracker.h"
@@ -32,9 +34,8 @@ QFont subtitleFont() { return KivTheme::font(10.5, QFont::DemiBold); }
 QFont rowTitleFont() { return KivTheme::font(12, QFont::DemiBold); }
 QFont rowSubtitleFont() { return KivTheme::font(9.5, QFont::Normal); }
 
-// The frosted glass the shelves' cards sit on, with the user's blur. One
-// place, so the shelf's own glass can take over here.
-void paintGlass(QPainter& p, const QPainterPath& clip) { KivVibrancyBackground::paint(p, clip); }
+// The shelves' frosted glass, with the user's blur where a compositor gives one.
+void paintGlass(QPainter& p, const QPainterPath& clip) { p.fillPath(clip, KivDropFrostedGlass::tint()); }
 
 } // namespace
 
@@ -209,6 +210,11 @@ void KivQuickMenuView::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF card = cardRect();
     const QPainterPath shape = rounded(card, cornerRadius);
+    const QRect inWindow = card.toAlignedRect().translated(mapTo(window(), QPoint(0, 0)));
+    if (inWindow != m_blurredRegion) {
+        m_blurredRegion = inWindow;
+        KivDropFrostedGlass::requestBlur(window(), inWindow, KivDropFrostedGlass::blurRadius());
+    }
     paintGlass(p, shape);
     p.fillPath(shape, KivTheme::black(0.48));
     p.strokePath(rounded(card.adjusted(0.8, 0.8, -0.8, -0.8), cornerRadius - 0.8), QPen(KivTheme::withOpacity(m_accent, 0.75), 1.6));

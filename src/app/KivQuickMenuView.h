@@ -42,6 +42,8 @@ protected:
 
 private:
     class Row;
+    // The card's place in its window, last handed to the compositor to blur.
+    QRect m_blurredRegion;
     void entered(int index);
     void left(int index);
     void choose(int index);

@@ -9,6 +9,7 @@
 #include "platform/fakes/FakeWorkspace.h"
 #include "platform/fakes/ManualMainQueue.h"
 #include "support/TestHome.h"
+#include "ui/KivDropActionToast.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -33,6 +34,14 @@ protected:
         hotKeyCenter = &Platform::current().installNew<HotKeyCenter, FakeHotKeyCenter>();
         Platform::current().install<GlobalHotKeys>(std::make_unique<GlobalHotKeys>(*hotKeyCenter));
         installDefaults();
+        // Each test starts without a toast left by the one before.
+        KivDropActionToast::resetShared();
+    }
+
+    void TearDown() override
+    {
+        KivDropActionToast::resetShared();
+        TestHome::TearDown();
     }
 
     virtual void installDefaults() { Platform::current().install<UserDefaults>(UserDefaults::inMemory()); }
