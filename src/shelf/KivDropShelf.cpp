@@ -893,17 +893,16 @@ void KivDropShelf::askDelete(const QList<KivDropItem>& items, bool, std::optiona
     r.action = [self, ids, fileItems] {
         if (!self)
             return;
-        QSet<QUuid> done = ids;
-        int failed = 0;
-        for (const KivDropItem& i : fileItems)
-            if (!FileManager::shared().moveToTrash(QDir::cleanPath(i.fileURL()->toLocalFile()))) {
-                done.remove(i.id);
-                ++failed;
-            }
-        self->remove(done, true);
-        if (failed)
-            self->flash(failed == 1 ? QStringLiteral("One file couldn't be moved to the Trash.")
-                                    : QStringLiteral("%1 files couldn't be moved to the Trash.").arg(failed));
+        // Links and texts just leave the shelf; files go through Move to Trash,
+        // whose toast can put them back. Files that stay are reported there.
+        QSet<QUuid> others = ids;
+        QList<QUrl> files;
+        for (const KivDropItem& i : fileItems) {
+            others.remove(i.id);
+            files << *i.fileURL();
+        }
+        self->remove(others, true);
+        self->moveToTrash(files);
     };
     KivDropConfirmDialog::shared().show(std::move(r));
 }

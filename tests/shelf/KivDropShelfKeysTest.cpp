@@ -240,6 +240,7 @@ TEST_F(KivDropShelfKeysTest, hoveringTakesTheKeyboardButNotDuringADrag)
 
 #include "platform/fakes/FakeFileManager.h"
 #include "shelf/KivDropConfirmDialog.h"
+#include "ui/KivDropActionToast.h"
 
 namespace {
 
@@ -263,16 +264,25 @@ TEST_F(KivDropShelfKeysTest, deletingFilesAsksFirstAndTrashesOnlyWhenConfirmed)
     s->handleKey(key(KivDropKey::forwardDelete), false);
     files.trashSucceeds = true;
     KivDropConfirmDialog::shared().confirm();
+    // The Trash is worked off the main thread; its result comes back through the queue.
+    ASSERT_TRUE(waitFor([&] {
+        queue->runPending();
+        return s->items().size() == 1;
+    }));
     EXPECT_EQ(files.trashed, QStringList{a});
-    ASSERT_EQ(s->items().size(), 1);
     EXPECT_EQ(s->items()[0].title(), "b.txt") << "the trashed file and the selected text left";
+    EXPECT_TRUE(KivDropActionToast::shared().hasUndoAction()) << "its toast can put it back";
 
     files.trashSucceeds = false;
     s->setSelection({});
     s->handleKey(key(KivDropKey::deleteKey), false);
     KivDropConfirmDialog::shared().confirm();
+    ASSERT_TRUE(waitFor([&] {
+        queue->runPending();
+        const auto shown = KivDropActionToast::shared().lastShown();
+        return shown && shown->title == QStringLiteral("Nothing was moved to the Trash");
+    }));
     EXPECT_EQ(s->items().size(), 1) << "a file that could not be trashed stays";
-    EXPECT_EQ(s->message(), "One file couldn't be moved to the Trash.");
 }
 
 } // namespace
