@@ -14,7 +14,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${QUAVELIN_BUILD_DIR:-$root/build}"
 driver="$build/bench/bench-media-driver"
-photo_runs="${PHOTO_RUNS:-5}"
+photo_runs="${PHOTO_RUNS:-10}"
 video_runs="${VIDEO_RUNS:-3}"
 clip_seconds="${CLIP_SECONDS:-60}"
 for tool in vips ffmpeg hyperfine /usr/bin/time "$driver"; do
@@ -69,6 +69,14 @@ compare() {
     printf "%s,%.3f,%.3f,%.3f,%s\n", task, mean["ours"], mean["reference"], mean["ours"] / mean["reference"], goal }' \
     "$work/$task.csv" >>"$results"
 }
+
+# Process start alone: the driver links every library the engine may call,
+# which the application loads once at launch, long before a job.
+echo
+echo "## Process start"
+hyperfine --shell=none --runs 20 --warmup 3 --export-csv "$work/start.csv" -n ours "$driver idle" -n reference "vips --version"
+start_ours=$(awk -F, '$1 == "ours" { print $2 }' "$work/start.csv")
+start_ref=$(awk -F, '$1 == "reference" { print $2 }' "$work/start.csv")
 
 # The settings each side is given are the engine's own for that operation.
 # Reduce Size (balanced) on a photo: fit in 4096 x 4096 without enlarging, sRGB,
@@ -135,6 +143,9 @@ uptime
 echo "Time (mean seconds; ratio = ours / reference)"
 column -s, -t "$results"
 awk -F, 'NR > 1 { printf "%-14s %s\n", $1, ($4 <= $5 ? "within goal" : "MISSED goal of " $5 "x") }' "$results"
+echo
+printf "Process start: ours %.3f s, vips %.3f s. Photo ratios without it:\n" "$start_ours" "$start_ref"
+awk -F, -v so="$start_ours" -v sr="$start_ref" 'NR > 1 && $1 ~ /^photo/ { printf "%-14s %.3f\n", $1, ($2 - so) / ($3 - sr) }' "$results"
 echo
 echo "Peak resident memory (MB); a photo job's goal is under 3 x $decoded_mb MB = $(awk -v d="$decoded_mb" 'BEGIN { printf "%.1f", 3 * d }') MB"
 column -s, -t "$peaks"
