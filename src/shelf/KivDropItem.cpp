@@ -83,6 +83,12 @@ QString fileSymbol(const QUrl& url)
 
 } // namespace
 
+bool KivDropItem::Text::operator==(const Text& other) const
+{
+    return text == other.text ||
+           text.normalized(QString::NormalizationForm_C) == other.text.normalized(QString::NormalizationForm_C);
+}
+
 KivDropItem KivDropItem::make(Content content)
 {
     KivDropItem item;

@@ -24,7 +24,9 @@ struct KivDropItem {
     };
     struct Text {
         QString text;
-        bool operator==(const Text&) const = default;
+        // Canonically equivalent texts are equal: "é" typed as one code
+        // point or as "e" and a combining accent is the same text.
+        bool operator==(const Text& other) const;
     };
     // In this order: file, link, text.
     using Content = std::variant<File, Link, Text>;
