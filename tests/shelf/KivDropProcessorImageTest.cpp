@@ -228,14 +228,29 @@ TEST_F(KivDropProcessorImage, removeMetadataCopiesThePictureAndKeepsOnlyItsOrien
     EXPECT_EQ(readAll(original), before);
 }
 
-TEST_F(KivDropProcessorImage, removeMetadataKeepsTheTypeOfANameWithoutExtensionAndRefusesReadOnlyTypes)
+TEST_F(KivDropProcessorImage, removeMetadataNamesItsCopyByWhatItHoldsAndRefusesReadOnlyTypes)
 {
-    const QString unnamed = inWork(QStringLiteral("picture"));
-    writeImage(unnamed, testPicture(30, 20), "PNG");
-    const KivDropResult r = KivDropProcessor::removeMetadata(QUrl::fromLocalFile(unnamed));
-    ASSERT_TRUE(r) << why(r);
-    EXPECT_EQ(nameOf(r), QStringLiteral("picture-clean.png"));
-    EXPECT_TRUE(readAll(pathOf(r)).startsWith("\x89PNG"));
+    // The copy keeps the bytes, so its extension must tell their type.
+    const struct {
+        const char* name;
+        const char* format;
+        const char* output;
+        QByteArray magic;
+    } cases[] = {
+        {"picture", "PNG", "picture-clean.png", "\x89PNG"},
+        {"photo", "JPEG", "photo-clean.jpg", "\xFF\xD8"},
+        {"shot.jpg", "PNG", "shot-clean.png", "\x89PNG"},
+        {"IMG_2.JPEG", "JPEG", "IMG_2-clean.JPEG", "\xFF\xD8"},
+        {"scan.tif", "TIFF", "scan-clean.tif", "II*"},
+    };
+    for (const auto& c : cases) {
+        const QString input = inWork(QString::fromLatin1(c.name));
+        writeImage(input, testPicture(30, 20), c.format);
+        const KivDropResult r = KivDropProcessor::removeMetadata(QUrl::fromLocalFile(input));
+        ASSERT_TRUE(r) << c.name << ": " << why(r);
+        EXPECT_EQ(nameOf(r), QString::fromLatin1(c.output));
+        EXPECT_TRUE(readAll(pathOf(r)).startsWith(c.magic)) << c.output;
+    }
 
     setConvertFormat("heic");
     const KivDropResult heic = KivDropProcessor::convert(image(QStringLiteral("h.png"), testPicture(32, 32), "PNG"));
