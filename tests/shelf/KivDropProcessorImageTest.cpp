@@ -8,6 +8,11 @@
 #include <QColorSpace>
 #include <QPainter>
 
+#include <array>
+#include <latch>
+#include <thread>
+#include <vector>
+
 using namespace quavelin;
 using namespace quavelin::test;
 
@@ -62,6 +67,43 @@ TEST_F(KivDropProcessorImage, reduceSizeWritesASmallerJPEGOrNothing)
     ASSERT_FALSE(noisy);
     EXPECT_EQ(noisy.error().message(), QStringLiteral("This photo is already as small as it gets."));
     EXPECT_FALSE(workFiles().contains(QStringLiteral("noise-smaller.jpg")));
+}
+
+TEST_F(KivDropProcessorImage, reduceSizeComparesWithThePhotoALinkPointsTo)
+{
+    const QUrl photo = image(QStringLiteral("photo.jpg"), testPicture(600, 400, true), "JPEG", 97);
+    const QString link = inWork(QStringLiteral("link.jpg"));
+    ASSERT_TRUE(QFile::link(photo.toLocalFile(), link));
+    const KivDropResult r = KivDropProcessor::compress(QUrl::fromLocalFile(link), KivDropCompressLevel::balanced);
+    ASSERT_TRUE(r) << why(r);
+    EXPECT_EQ(nameOf(r), QStringLiteral("link-smaller.jpg"));
+    EXPECT_LT(QFileInfo(pathOf(r)).size(), QFileInfo(photo.toLocalFile()).size());
+}
+
+TEST_F(KivDropProcessorImage, runsOnTheSameInputAtOnceNeverShareAnOutput)
+{
+    const QUrl photo = image(QStringLiteral("photo.jpg"), testPicture(900, 600, true), "JPEG");
+    constexpr int runs = 4;
+    std::array<KivDropResult, runs> results;
+    std::latch start(runs);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < runs; ++i)
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            results[i] = KivDropProcessor::convertImage(photo, KivDropImageFormat::png);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    QStringList names;
+    for (const KivDropResult& r : results) {
+        ASSERT_TRUE(r) << why(r);
+        names << nameOf(r);
+        EXPECT_EQ(QImage(pathOf(r)).size(), QSize(900, 600)) << nameOf(r).toStdString() << " was overwritten or cut short";
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"photo 2.png", "photo 3.png", "photo 4.png", "photo.png"}));
+    EXPECT_EQ(workFiles(), (QStringList{"photo 2.png", "photo 3.png", "photo 4.png", "photo.jpg", "photo.png"}))
+        << "nothing staged is left behind";
 }
 
 TEST_F(KivDropProcessorImage, reduceSizeTurnsPhotosUprightAndKeepsTheirSizeAtBest)
