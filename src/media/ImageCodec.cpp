@@ -254,8 +254,9 @@ MediaResult<> save(const QImage& image, const QString& output, ImageEncoding enc
 {
     initialise();
     const QImage rgba = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
-    Image four(vips_image_new_from_memory_copy(rgba.constBits(), size_t(rgba.sizeInBytes()), rgba.width(), rgba.height(), 4,
-                                               VIPS_FORMAT_UCHAR));
+    // The pixels are borrowed, not copied: `rgba` outlives every use of them here.
+    Image four(vips_image_new_from_memory(rgba.constBits(), size_t(rgba.sizeInBytes()), rgba.width(), rgba.height(), 4,
+                                          VIPS_FORMAT_UCHAR));
     if (!four)
         return std::unexpected(error(MediaError::Code::failed));
     Image tagged;
