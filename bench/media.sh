@@ -46,7 +46,7 @@ rm -f "$in"/*.v
 ffmpeg -hide_banner -loglevel error -y \
   -f lavfi -i "testsrc2=size=1920x1080:rate=30:duration=$clip_seconds" \
   -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$clip_seconds" \
-  -vf "noise=alls=12:allf=t" -c:v mpeg4 -q:v 3 -c:a aac -b:a 160k -ac 2 "$in/clip.mkv"
+  -vf "noise=alls=3:allf=t" -c:v mpeg4 -q:v 4 -c:a aac -b:a 160k -ac 2 "$in/clip.mkv"
 ls -l "$in"
 # The commands below are word lists holding brackets that are no patterns.
 set -f
@@ -56,18 +56,34 @@ clean="find $work/ours $work/ref -mindepth 1 -delete"
 # in memory); the reference gets the same.
 vips="env VIPS_CONCURRENCY=4 vips"
 results="$work/results.csv"
-echo "task,ours,reference,ratio,goal" >"$results"
+echo "task,ours,±,reference,±,ratio,goal" >"$results"
+: >"$work/cpu.csv"
 
-# compare TASK GOAL RUNS WARMUP OURS REFERENCE: hyperfine on both, the ratio of the means.
+# compare TASK GOAL ROUNDS WARMUP OURS REFERENCE: hyperfine on both, one run
+# of each a round, so that a change in the machine's load falls on both
+# sides alike; then the means, their spread, and the ratios of the wall-clock
+# and of the processor times.
 compare() {
-  local task=$1 goal=$2 runs=$3 warmup=$4 ours=$5 ref=$6
+  local task=$1 goal=$2 rounds=$3 warmup=$4 ours=$5 ref=$6 round w
   echo
-  echo "## $task"
-  hyperfine --shell=none --runs "$runs" --warmup "$warmup" --prepare "$clean" \
-    --export-csv "$work/$task.csv" -n ours "$ours" -n reference "$ref"
-  awk -F, -v task="$task" -v goal="$goal" 'NR > 1 { mean[$1] = $2 } END {
-    printf "%s,%.3f,%.3f,%.3f,%s\n", task, mean["ours"], mean["reference"], mean["ours"] / mean["reference"], goal }' \
-    "$work/$task.csv" >>"$results"
+  echo "## $task: $rounds rounds of ours, then the reference"
+  : >"$work/$task.csv"
+  for round in $(seq "$rounds"); do
+    w=0
+    [ "$round" -eq 1 ] && w=$warmup
+    hyperfine --shell=none --style none --runs 1 --warmup "$w" --prepare "$clean" \
+      --export-csv "$work/round.csv" -n ours "$ours" -n reference "$ref"
+    tail -n +2 "$work/round.csv" >>"$work/$task.csv"
+    awk -F, -v r="$round" '{ t[$1] = $2 } END { printf "  round %d: ours %.3f s, reference %.3f s\n", r, t["ours"], t["reference"] }' "$work/round.csv"
+  done
+  awk -F, -v task="$task" -v goal="$goal" '
+    { n[$1]++; s[$1] += $2; q[$1] += $2 * $2; cpu[$1] += $5 + $6 }
+    END {
+      for (k in n) { m[k] = s[k] / n[k]; v = q[k] / n[k] - m[k] * m[k]; sd[k] = v > 0 ? sqrt(v) : 0 }
+      printf "%s,%.3f,%.3f,%.3f,%.3f,%.3f,%s\n", task, m["ours"], sd["ours"], m["reference"], sd["reference"],
+        m["ours"] / m["reference"], goal
+      printf "%s,%.3f\n", task, cpu["ours"] / cpu["reference"] > "/dev/stderr"
+    }' "$work/$task.csv" >>"$results" 2>>"$work/cpu.csv"
 }
 
 # Process start alone: the driver links every library the engine may call,
@@ -140,12 +156,15 @@ decoded_mb=$(awk 'BEGIN { printf "%.1f", 6000 * 4000 * 3 / 1048576 }')
 echo
 echo "## Summary"
 uptime
-echo "Time (mean seconds; ratio = ours / reference)"
+echo "Time (mean seconds and spread; ratio = ours / reference)"
 column -s, -t "$results"
-awk -F, 'NR > 1 { printf "%-14s %s\n", $1, ($4 <= $5 ? "within goal" : "MISSED goal of " $5 "x") }' "$results"
+awk -F, 'NR > 1 { printf "%-14s %s\n", $1, ($6 <= $7 ? "within goal" : "MISSED goal of " $7 "x") }' "$results"
+echo
+echo "Processor time (user + system), ours / reference:"
+column -s, -t "$work/cpu.csv"
 echo
 printf "Process start: ours %.3f s, vips %.3f s. Photo ratios without it:\n" "$start_ours" "$start_ref"
-awk -F, -v so="$start_ours" -v sr="$start_ref" 'NR > 1 && $1 ~ /^photo/ { printf "%-14s %.3f\n", $1, ($2 - so) / ($3 - sr) }' "$results"
+awk -F, -v so="$start_ours" -v sr="$start_ref" 'NR > 1 && $1 ~ /^photo/ { printf "%-14s %.3f\n", $1, ($2 - so) / ($4 - sr) }' "$results"
 echo
 echo "Peak resident memory (MB); a photo job's goal is under 3 x $decoded_mb MB = $(awk -v d="$decoded_mb" 'BEGIN { printf "%.1f", 3 * d }') MB"
 column -s, -t "$peaks"
