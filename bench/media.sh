@@ -2,14 +2,16 @@
 # Times the media engine beside the vips and ffmpeg command-line tools doing
 # the same work with the same settings, in the same run, and measures peak
 # memory. Makes its own inputs: a 6000x4000 photo (JPEG, and the same picture
-# as PNG) and a one-minute 1080p clip (MPEG-4 Part 2 with AAC sound, so that
+# as PNG) and a one-minute 1080p clip (MPEG-4 video with AAC sound, so that
 # Convert has to encode the picture and may pass the sound through).
 #
 # Goals: photos within 1.2x of vips, video within 1.1x of ffmpeg, and a photo
 # job's peak memory under 3x the decoded picture (6000 x 4000 x 3 bytes).
 # Needs a build (scripts/build.sh); the machine should be otherwise idle.
 #
-# PHOTO_RUNS, VIDEO_RUNS and CLIP_SECONDS change the run counts and the clip's length.
+# PHOTO_RUNS and VIDEO_RUNS set the rounds (0 leaves those out), CLIP_SECONDS
+# the clip's length; with LOAD_BELOW set, each round waits (up to ten minutes)
+# for the one-minute load average to drop below it.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${QUAVELIN_BUILD_DIR:-$root/build}"
@@ -31,22 +33,26 @@ in="$work/in"
 
 echo "## Inputs"
 uptime
-# Colour clouds at two scales with film grain: about as hard to compress as a photo.
-vips perlin "$in/r.v" 6000 4000 --cell-size 400 --uchar --seed 1
-vips perlin "$in/g.v" 6000 4000 --cell-size 250 --uchar --seed 2
-vips perlin "$in/b.v" 6000 4000 --cell-size 600 --uchar --seed 3
-vips bandjoin "$in/r.v $in/g.v $in/b.v" "$in/rgb.v"
-vips gaussnoise "$in/grain.v" 6000 4000 --mean 0 --sigma 9
-vips add "$in/rgb.v" "$in/grain.v" "$in/sum.v"
-vips cast "$in/sum.v" "$in/photo8.v" uchar
-vips copy "$in/photo8.v" "$in/srgb.v" --interpretation srgb
-vips jpegsave "$in/srgb.v" "$in/photo.jpg" --Q 92
-vips pngsave "$in/srgb.v" "$in/photo.png"
-rm -f "$in"/*.v
-ffmpeg -hide_banner -loglevel error -y \
-  -f lavfi -i "testsrc2=size=1920x1080:rate=30:duration=$clip_seconds" \
-  -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$clip_seconds" \
-  -vf "noise=alls=3:allf=t" -c:v mpeg4 -q:v 4 -c:a aac -b:a 160k -ac 2 "$in/clip.mkv"
+if [ "$photo_runs" -gt 0 ]; then
+  # Colour clouds at two scales with film grain: about as hard to compress as a photo.
+  vips perlin "$in/r.v" 6000 4000 --cell-size 400 --uchar --seed 1
+  vips perlin "$in/g.v" 6000 4000 --cell-size 250 --uchar --seed 2
+  vips perlin "$in/b.v" 6000 4000 --cell-size 600 --uchar --seed 3
+  vips bandjoin "$in/r.v $in/g.v $in/b.v" "$in/rgb.v"
+  vips gaussnoise "$in/grain.v" 6000 4000 --mean 0 --sigma 9
+  vips add "$in/rgb.v" "$in/grain.v" "$in/sum.v"
+  vips cast "$in/sum.v" "$in/photo8.v" uchar
+  vips copy "$in/photo8.v" "$in/srgb.v" --interpretation srgb
+  vips jpegsave "$in/srgb.v" "$in/photo.jpg" --Q 92
+  vips pngsave "$in/srgb.v" "$in/photo.png"
+  rm -f "$in"/*.v
+fi
+if [ "$video_runs" -gt 0 ]; then
+  ffmpeg -hide_banner -loglevel error -y \
+    -f lavfi -i "testsrc2=size=1920x1080:rate=30:duration=$clip_seconds" \
+    -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$clip_seconds" \
+    -vf "noise=alls=3:allf=t" -c:v mpeg4 -q:v 4 -c:a aac -b:a 160k -ac 2 "$in/clip.mkv"
+fi
 ls -l "$in"
 # The commands below are word lists holding brackets that are no patterns.
 set -f
@@ -63,12 +69,24 @@ echo "task,ours,±,reference,±,ratio,goal" >"$results"
 # of each a round, so that a change in the machine's load falls on both
 # sides alike; then the means, their spread, and the ratios of the wall-clock
 # and of the processor times.
+wait_quiet() {
+  [ -n "${LOAD_BELOW:-}" ] || return 0
+  local i
+  for i in $(seq 120); do
+    awk -v max="$LOAD_BELOW" '{ exit !($1 < max) }' /proc/loadavg && return 0
+    [ "$i" -eq 1 ] && echo "  waiting for a load average below $LOAD_BELOW ($(cut -d' ' -f1 /proc/loadavg) now)"
+    sleep 5
+  done
+}
+
 compare() {
   local task=$1 goal=$2 rounds=$3 warmup=$4 ours=$5 ref=$6 round w
+  [ "$rounds" -gt 0 ] || return 0
   echo
   echo "## $task: $rounds rounds of ours, then the reference"
   : >"$work/$task.csv"
   for round in $(seq "$rounds"); do
+    wait_quiet
     w=0
     [ "$round" -eq 1 ] && w=$warmup
     hyperfine --shell=none --style none --runs 1 --warmup "$w" --prepare "$clean" \
@@ -144,13 +162,17 @@ measure() {
   peak "$work/b" $ref
   echo "$job,$(cat "$work/a"),$(cat "$work/b")" >>"$peaks"
 }
-measure photo-reduce "$driver reduce $in/photo.jpg $work/ours" \
-  "$vips thumbnail $in/photo.jpg $work/ref/photo-smaller.jpg[Q=72,strip,optimize_coding] 4096 --height 4096 --size down"
-measure photo-jpeg "$driver jpeg $in/photo.png $work/ours" \
-  "$vips autorot $in/photo.png $work/ref/photo.jpg[Q=90,strip]"
-measure photo-png "$driver png $in/photo.jpg $work/ours" "$vips autorot $in/photo.jpg $work/ref/photo.png[strip]"
-measure video-convert "$driver convert $in/clip.mkv $work/ours" \
-  "ffmpeg -nostdin -loglevel error -y -i $in/clip.mkv -map 0:v:0 -map 0:a:0 -c:v libx264 -crf 18 -preset medium -pix_fmt yuv420p -c:a copy -movflags +faststart $work/ref/clip.mp4"
+if [ "$photo_runs" -gt 0 ]; then
+  measure photo-reduce "$driver reduce $in/photo.jpg $work/ours" \
+    "$vips thumbnail $in/photo.jpg $work/ref/photo-smaller.jpg[Q=72,strip,optimize_coding] 4096 --height 4096 --size down"
+  measure photo-jpeg "$driver jpeg $in/photo.png $work/ours" \
+    "$vips autorot $in/photo.png $work/ref/photo.jpg[Q=90,strip]"
+  measure photo-png "$driver png $in/photo.jpg $work/ours" "$vips autorot $in/photo.jpg $work/ref/photo.png[strip]"
+fi
+if [ "$video_runs" -gt 0 ]; then
+  measure video-convert "$driver convert $in/clip.mkv $work/ours" \
+    "ffmpeg -nostdin -loglevel error -y -i $in/clip.mkv -map 0:v:0 -map 0:a:0 -c:v libx264 -crf 18 -preset medium -pix_fmt yuv420p -c:a copy -movflags +faststart $work/ref/clip.mp4"
+fi
 
 decoded_mb=$(awk 'BEGIN { printf "%.1f", 6000 * 4000 * 3 / 1048576 }')
 echo
