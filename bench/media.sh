@@ -67,7 +67,7 @@ echo "task,ours,±,reference,±,ratio,goal" >"$results"
 
 # compare TASK GOAL ROUNDS WARMUP OURS REFERENCE: hyperfine on both, one run
 # of each a round, so that a change in the machine's load falls on both
-# sides alike; then the means, their spread, and the ratios of the wall-clock
+# sides alike (and each side goes first in every other round); then the means, their spread, and the ratios of the wall-clock
 # and of the processor times.
 wait_quiet() {
   [ -n "${LOAD_BELOW:-}" ] || return 0
@@ -83,14 +83,20 @@ compare() {
   local task=$1 goal=$2 rounds=$3 warmup=$4 ours=$5 ref=$6 round w
   [ "$rounds" -gt 0 ] || return 0
   echo
-  echo "## $task: $rounds rounds of ours, then the reference"
+  echo "## $task: $rounds rounds of one run each"
   : >"$work/$task.csv"
   for round in $(seq "$rounds"); do
     wait_quiet
     w=0
     [ "$round" -eq 1 ] && w=$warmup
-    hyperfine --shell=none --style none --runs 1 --warmup "$w" --prepare "$clean" \
-      --export-csv "$work/round.csv" -n ours "$ours" -n reference "$ref"
+    # Who goes first changes every round.
+    if [ $((round % 2)) -eq 1 ]; then
+      hyperfine --shell=none --style none --runs 1 --warmup "$w" --prepare "$clean" \
+        --export-csv "$work/round.csv" -n ours "$ours" -n reference "$ref"
+    else
+      hyperfine --shell=none --style none --runs 1 --warmup "$w" --prepare "$clean" \
+        --export-csv "$work/round.csv" -n reference "$ref" -n ours "$ours"
+    fi
     tail -n +2 "$work/round.csv" >>"$work/$task.csv"
     awk -F, -v r="$round" '{ t[$1] = $2 } END { printf "  round %d: ours %.3f s, reference %.3f s\n", r, t["ours"], t["reference"] }' "$work/round.csv"
   done
