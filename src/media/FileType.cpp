@@ -15,6 +15,15 @@ std::optional<FileType> FileType::forExtension(const QString& extension)
     return FileType(type);
 }
 
+std::optional<FileType> FileType::forName(const QString& typeName)
+{
+    static const QMimeDatabase db;
+    const QMimeType type = db.mimeTypeForName(typeName);
+    if (!type.isValid() || type.isDefault())
+        return std::nullopt;
+    return FileType(type);
+}
+
 QString FileType::extension(const QString& fileName)
 {
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));

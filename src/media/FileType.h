@@ -21,6 +21,8 @@ public:
     // None when the extension is empty or names no known type of data.
     static std::optional<FileType> forExtension(const QString& extension);
     static std::optional<FileType> forFileName(const QString& fileName) { return forExtension(extension(fileName)); }
+    // The type of that name or alias; none when the database has no such type.
+    static std::optional<FileType> forName(const QString& typeName);
 
     // The text after the last dot of a file name; empty when there is none
     // (a leading dot alone, as in ".profile", starts a name, not an extension).

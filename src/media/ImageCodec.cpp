@@ -17,6 +17,11 @@ namespace quavelin::ImageCodec {
 
 namespace {
 
+constexpr int maxWorkers = 4;
+// Optimised Huffman tables make libjpeg hold every coefficient of the picture
+// (two bytes a sample) until the end; past this the copy is written in one pass.
+constexpr double maxOptimisedCoefficientBytes = 80.0 * 1024 * 1024;
+
 void initialise()
 {
     static std::once_flag once;
@@ -25,6 +30,10 @@ void initialise()
         // Loads are cached by file name; a file changed on disk must be read again.
         vips_cache_set_max(0);
         vips_leak_set(FALSE);
+        // Decoding and encoding a photo are serial at heart: past a few
+        // workers the pipeline only holds more strips in memory, no faster.
+        if (qEnvironmentVariableIsEmpty("VIPS_CONCURRENCY"))
+            vips_concurrency_set(std::min(maxWorkers, std::max(1, vips_concurrency_get())));
     });
 }
 
@@ -74,16 +83,25 @@ QString takeError()
 
 MediaError error(MediaError::Code code) { return {code, takeError()}; }
 
-Image open(const QString& path)
+// Random access decodes the whole picture into memory at the first read; a
+// sequential one streams it through in strips, which is all a copy that is
+// not turned needs.
+Image open(const QString& path, VipsAccess access = VIPS_ACCESS_RANDOM)
 {
     const QByteArray name = QFile::encodeName(path);
-    return Image(vips_image_new_from_file(name.constData(), nullptr));
+    return Image(vips_image_new_from_file(name.constData(), "access", access, nullptr));
+}
+
+bool needsTurn(VipsImage* image)
+{
+    const int o = vips_image_get_orientation(image);
+    return o >= 2 && o <= 8;
 }
 
 MediaResult<Image> upright(const QString& path, int maxSide)
 {
     initialise();
-    Image source = open(path);
+    Image source = open(path, VIPS_ACCESS_SEQUENTIAL);
     if (!source)
         return std::unexpected(error(MediaError::Code::unreadable));
     Image result;
@@ -91,8 +109,15 @@ MediaResult<Image> upright(const QString& path, int maxSide)
         const QByteArray name = QFile::encodeName(path);
         if (vips_thumbnail(name.constData(), result.out(), maxSide, "height", maxSide, "size", VIPS_SIZE_DOWN, nullptr) != 0)
             return std::unexpected(error(MediaError::Code::failed));
-    } else if (vips_autorot(source.get(), result.out(), nullptr) != 0) {
-        return std::unexpected(error(MediaError::Code::failed));
+    } else if (needsTurn(source.get())) {
+        // Turning reads the picture out of order.
+        Image whole = open(path);
+        if (!whole)
+            return std::unexpected(error(MediaError::Code::unreadable));
+        if (vips_autorot(whole.get(), result.out(), nullptr) != 0)
+            return std::unexpected(error(MediaError::Code::failed));
+    } else {
+        result = std::move(source);
     }
     // The profile goes with the metadata, so the colours are made sRGB first;
     // a wide-gamut photo would look faded otherwise. A broken profile is ignored.
@@ -153,9 +178,14 @@ MediaResult<> write(VipsImage* image, const QString& output, ImageEncoding encod
     case ImageEncoding::png:
         rc = vips_pngsave(toSave, name.constData(), "strip", TRUE, nullptr);
         break;
-    case ImageEncoding::jpeg:
-        rc = vips_jpegsave(toSave, name.constData(), "Q", q, "strip", TRUE, "optimize_coding", TRUE, nullptr);
+    case ImageEncoding::jpeg: {
+        // Below quality 90 libvips subsamples the colour to a quarter.
+        const double perPixel = vips_image_get_bands(toSave) < 3 ? 1.0 : q >= 90 ? 3.0 : 1.5;
+        const double samples = double(vips_image_get_width(toSave)) * vips_image_get_height(toSave) * perPixel;
+        const gboolean optimise = samples * 2 <= maxOptimisedCoefficientBytes;
+        rc = vips_jpegsave(toSave, name.constData(), "Q", q, "strip", TRUE, "optimize_coding", optimise, nullptr);
         break;
+    }
     case ImageEncoding::heic:
         rc = vips_heifsave(toSave, name.constData(), "Q", q, "compression", VIPS_FOREIGN_HEIF_COMPRESSION_HEVC, "strip",
                            TRUE, nullptr);
@@ -224,8 +254,9 @@ MediaResult<> save(const QImage& image, const QString& output, ImageEncoding enc
 {
     initialise();
     const QImage rgba = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
-    Image four(vips_image_new_from_memory_copy(rgba.constBits(), size_t(rgba.sizeInBytes()), rgba.width(), rgba.height(), 4,
-                                               VIPS_FORMAT_UCHAR));
+    // The pixels are borrowed, not copied: `rgba` outlives every use of them here.
+    Image four(vips_image_new_from_memory(rgba.constBits(), size_t(rgba.sizeInBytes()), rgba.width(), rgba.height(), 4,
+                                          VIPS_FORMAT_UCHAR));
     if (!four)
         return std::unexpected(error(MediaError::Code::failed));
     Image tagged;

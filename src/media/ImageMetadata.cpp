@@ -38,6 +38,17 @@ long readOrientation(Exiv2::Image& image)
 
 } // namespace
 
+QString mimeType(const QString& path)
+{
+    initialise();
+    try {
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(fileName(path));
+        return image.get() ? QString::fromStdString(image->mimeType()) : QString();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 int orientation(const QString& path)
 {
     initialise();

@@ -16,6 +16,10 @@ namespace ImageMetadata {
 // written, `failed` when the copy or the clean-up fails.
 MediaResult<> stripCopy(const QString& input, const QString& output);
 
+// The type of photo the file holds, read from its content ("image/jpeg");
+// empty when exiv2 knows no such photo.
+QString mimeType(const QString& path);
+
 // The EXIF orientation (1 to 8), or 0 when there is none.
 int orientation(const QString& path);
 

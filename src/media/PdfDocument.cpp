@@ -8,6 +8,7 @@
 
 #include <QFile>
 
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -66,11 +67,23 @@ QSizeF PdfDocument::pageSize(int index) const
     return QSizeF(box.width(), box.height());
 }
 
-std::optional<QImage> PdfDocument::render(int index, double dpi) const
+double PdfDocument::resolutionFor(QSizeF points, double dpi, double maxPixels)
+{
+    const double pixels = (points.width() * dpi / 72) * (points.height() * dpi / 72);
+    if (maxPixels <= 0 || !(pixels > maxPixels))
+        return dpi;
+    // A hair lower, so rounding the sides up cannot cross the limit.
+    return dpi * std::sqrt(maxPixels / pixels) * 0.999;
+}
+
+std::optional<QImage> PdfDocument::render(int index, double dpi, double maxPixels) const
 {
     std::unique_ptr<poppler::page> page(m_document->create_page(index));
     if (!page)
         return std::nullopt;
+    // The media box holds whatever box is drawn, turned or not.
+    const poppler::rectf box = page->page_rect(poppler::media_box);
+    dpi = resolutionFor(QSizeF(box.width(), box.height()), dpi, maxPixels);
     poppler::page_renderer renderer;
     renderer.set_render_hints(poppler::page_renderer::antialiasing | poppler::page_renderer::text_antialiasing |
                               poppler::page_renderer::text_hinting);
@@ -79,13 +92,14 @@ std::optional<QImage> PdfDocument::render(int index, double dpi) const
     const poppler::image img = renderer.render_page(page.get(), dpi, dpi);
     if (!img.is_valid() || img.width() <= 0 || img.height() <= 0)
         return std::nullopt;
-    QImage out(img.width(), img.height(), QImage::Format_ARGB32);
+    // The paper is opaque, so the page needs no alpha.
+    QImage out(img.width(), img.height(), QImage::Format_RGB32);
     if (out.isNull())
         return std::nullopt;
     const size_t row = size_t(img.width()) * 4;
     for (int y = 0; y < img.height(); ++y)
         std::memcpy(out.scanLine(y), img.const_data() + size_t(y) * size_t(img.bytes_per_row()), row);
-    return out.convertToFormat(QImage::Format_RGB32);
+    return out;
 }
 
 } // namespace quavelin

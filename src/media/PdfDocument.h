@@ -27,8 +27,13 @@ public:
     QString text() const;
     // The page's media box in points; empty when there is no such page.
     QSizeF pageSize(int index) const;
-    // The page at `dpi` dots per inch on white; none when it cannot be drawn.
-    std::optional<QImage> render(int index, double dpi) const;
+    // The page on white at `dpi` dots per inch, or at the lower resolution
+    // that keeps the image within `maxPixels` pixels (0: no limit); none when
+    // it cannot be drawn.
+    std::optional<QImage> render(int index, double dpi, double maxPixels = 0) const;
+
+    // The resolution a page of `points` is drawn at under that limit.
+    static double resolutionFor(QSizeF points, double dpi, double maxPixels);
 
 private:
     explicit PdfDocument(std::unique_ptr<poppler::document> document);

@@ -50,7 +50,7 @@ std::unique_ptr<QPDF> openPdf(const QString& path, const std::shared_ptr<QPDFLog
 
 } // namespace
 
-MediaResult<int> merge(const QStringList& inputs, const QString& output)
+MediaResult<Combined> merge(const QStringList& inputs, const QString& output)
 {
     const auto logger = silentLogger();
     QPDF merged;
@@ -60,24 +60,29 @@ MediaResult<int> merge(const QStringList& inputs, const QString& output)
     QPDFPageDocumentHelper pages(merged);
     // The sources must outlive the write: pages are copied from them lazily.
     std::vector<std::unique_ptr<QPDF>> sources;
-    int count = 0;
-    for (const QString& input : inputs) {
-        auto source = openPdf(input, logger);
-        if (!source)
+    Combined made;
+    for (int i = 0; i < inputs.size(); ++i) {
+        auto source = openPdf(inputs[i], logger);
+        if (!source) {
+            made.leftOut << i;
             continue;
+        }
+        const int before = made.pages;
         try {
             for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*source).getAllPages()) {
                 try {
                     pages.addPage(page, false);
-                    ++count;
+                    ++made.pages;
                 } catch (const std::exception&) {
                 }
             }
         } catch (const std::exception&) {
         }
+        if (made.pages == before)
+            made.leftOut << i;
         sources.push_back(std::move(source));
     }
-    if (count == 0)
+    if (made.pages == 0)
         return std::unexpected(MediaError{MediaError::Code::empty, QStringLiteral("No pages.")});
     // The writer keeps the name's pointer until it is done.
     const std::string outName = fileName(output);
@@ -88,7 +93,7 @@ MediaResult<int> merge(const QStringList& inputs, const QString& output)
         QFile::remove(output);
         return std::unexpected(MediaError{MediaError::Code::writeFailed, QString::fromLocal8Bit(e.what())});
     }
-    return count;
+    return made;
 }
 
 MediaResult<> reduce(const QString& input, const QString& output)
@@ -121,12 +126,13 @@ MediaResult<> reduce(const QString& input, const QString& output)
     return {};
 }
 
-MediaResult<int> fromImages(const QStringList& images, const QString& output, const QString& title, const CancelToken& cancel)
+MediaResult<Combined> fromImages(const QStringList& images, const QString& output, const QString& title,
+                                 const CancelToken& cancel)
 {
     std::optional<QPdfWriter> writer;
     std::optional<QPainter> painter;
-    int count = 0;
-    auto abandon = [&](MediaError e) -> MediaResult<int> {
+    Combined made;
+    auto abandon = [&](MediaError e) -> MediaResult<Combined> {
         if (painter)
             painter->end();
         painter.reset();
@@ -134,12 +140,14 @@ MediaResult<int> fromImages(const QStringList& images, const QString& output, co
         QFile::remove(output);
         return std::unexpected(e);
     };
-    for (const QString& path : images) {
+    for (int i = 0; i < images.size(); ++i) {
         if (cancel.isCancelled())
             return abandon(MediaError::cancelled());
-        auto image = ImageCodec::load(path);
-        if (!image || image->isNull())
+        auto image = ImageCodec::load(images[i]);
+        if (!image || image->isNull()) {
+            made.leftOut << i;
             continue;
+        }
         const QPageSize size(QSizeF(image->width(), image->height()), QPageSize::Point, QString(), QPageSize::ExactMatch);
         if (!writer) {
             writer.emplace(output);
@@ -157,9 +165,9 @@ MediaResult<int> fromImages(const QStringList& images, const QString& output, co
                 return abandon(MediaError{MediaError::Code::writeFailed, QStringLiteral("No new page.")});
         }
         painter->drawImage(QRectF(0, 0, image->width(), image->height()), *image);
-        ++count;
+        ++made.pages;
     }
-    if (count == 0)
+    if (made.pages == 0)
         return std::unexpected(MediaError{MediaError::Code::empty, QStringLiteral("No readable photos.")});
     if (!painter->end())
         return abandon(MediaError{MediaError::Code::writeFailed, QStringLiteral("The PDF couldn't be finished.")});
@@ -167,7 +175,7 @@ MediaResult<int> fromImages(const QStringList& images, const QString& output, co
     writer.reset();
     if (!QFile::exists(output))
         return std::unexpected(MediaError{MediaError::Code::writeFailed, QStringLiteral("The PDF couldn't be written.")});
-    return count;
+    return made;
 }
 
 } // namespace quavelin::PdfTools

@@ -36,8 +36,9 @@ QUrl KivDropProcessor::outputURL(const QUrl& input, const QString& suffix, const
 
 qint64 KivDropProcessor::fileSize(const QUrl& url)
 {
+    // Through links: a linked photo is as large as the photo.
     struct stat st;
-    if (::lstat(QFile::encodeName(path(url)).constData(), &st) != 0)
+    if (::stat(QFile::encodeName(path(url)).constData(), &st) != 0)
         return 0;
     return qint64(st.st_size);
 }

@@ -23,6 +23,15 @@ namespace quavelin {
 using KivDropProgress = std::function<void(double fraction)>;
 using KivDropResult = std::expected<KivDropItem::Content, KivDropActionError>;
 
+// What an operation on several inputs made, and the inputs it had to leave
+// out (in input order): with any left out the result is only partial.
+struct KivDropCombined {
+    KivDropItem::Content content;
+    QList<QUrl> leftOut;
+    bool isPartial() const { return !leftOut.isEmpty(); }
+};
+using KivDropCombinedResult = std::expected<KivDropCombined, KivDropActionError>;
+
 // The shelf's file-processing engine. Every operation blocks, so it belongs
 // on a worker thread; it writes a new file (or folder) beside its input, or
 // in Downloads when that folder is not writable or is the shelf's cache,
@@ -70,8 +79,9 @@ public:
     static KivDropResult pdfText(const QUrl& input, bool asFile, const CancelToken& cancel = {});
     static KivDropResult pdfPages(const QUrl& input, KivDropImageFormat format, const KivDropProgress& progress = {},
                                   const CancelToken& cancel = {});
-    static KivDropResult mergePDFs(const QList<QUrl>& inputs, const CancelToken& cancel = {});
-    static KivDropResult makePDF(const QList<QUrl>& photos, const CancelToken& cancel = {});
+    // Inputs that give no page are left out, and the result names them.
+    static KivDropCombinedResult mergePDFs(const QList<QUrl>& inputs, const CancelToken& cancel = {});
+    static KivDropCombinedResult makePDF(const QList<QUrl>& photos, const CancelToken& cancel = {});
 
     // ZIP and extraction.
     static KivDropResult zip(const QList<QUrl>& items, const KivDropProgress& progress = {}, const CancelToken& cancel = {});

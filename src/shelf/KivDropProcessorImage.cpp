@@ -81,9 +81,21 @@ KivDropResult KivDropProcessor::resize(const QUrl& input, KivDropResize preset, 
 
 KivDropResult KivDropProcessor::removeMetadata(const QUrl& input, const CancelToken& cancel)
 {
+    // The copy keeps the original's bytes, so its name must say what they
+    // are: the own extension when it agrees with the content, else the
+    // detected type's.
+    const QString detected = ImageMetadata::mimeType(path(input));
+    if (detected.isEmpty())
+        return fail(QStringLiteral("This image couldn't be read."));
     QString ext = FileType::extension(input.fileName());
-    if (ext.isEmpty())
-        ext = QStringLiteral("png");
+    const std::optional<FileType> named = FileType::forExtension(ext);
+    if (!named || !named->conformsTo(detected)) {
+        const std::optional<FileType> type = FileType::forName(detected);
+        if (type && !type->preferredSuffix().isEmpty())
+            ext = type->preferredSuffix();
+        else if (ext.isEmpty())
+            ext = QStringLiteral("png");
+    }
     const auto name = [&] { return path(outputURL(input, QStringLiteral("-clean"), ext)); };
     return produce(
         name, StagedOutput::Type::file,

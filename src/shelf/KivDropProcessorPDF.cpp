@@ -14,9 +14,28 @@ using namespace processing;
 
 namespace {
 
-// Page images are drawn at print resolution.
+// Page images are drawn at print resolution; a page so large that this
+// would not fit in memory is drawn at a lower one. 40 megapixels still
+// give an A2 sheet its full 300 dots per inch.
 constexpr double pageDPI = 300;
+constexpr double maxPagePixels = 40e6;
 constexpr double pageQuality = 0.92;
+
+// The inputs at the given positions.
+QList<QUrl> pick(const QList<QUrl>& inputs, const QList<int>& positions)
+{
+    QList<QUrl> picked;
+    for (int i : positions)
+        picked << inputs.at(i);
+    return picked;
+}
+
+KivDropCombinedResult combined(KivDropResult result, QList<QUrl> leftOut)
+{
+    if (!result)
+        return std::unexpected(result.error());
+    return KivDropCombined{std::move(*result), std::move(leftOut)};
+}
 
 // The URL of a name in the folder of the first input, for outputURL to work from.
 QUrl besideFirst(const QList<QUrl>& inputs, const QString& name)
@@ -56,7 +75,7 @@ KivDropResult KivDropProcessor::pdfPages(const QUrl& input, KivDropImageFormat f
         return produce(
             name, StagedOutput::Type::file,
             [&](const QString& out) -> Step {
-                const std::optional<QImage> page = document->render(0, pageDPI);
+                const std::optional<QImage> page = document->render(0, pageDPI, maxPagePixels);
                 if (!page || !ImageCodec::save(*page, out, encoding, pageQuality))
                     return fail(QStringLiteral("The pages couldn't be saved."));
                 if (progress)
@@ -72,46 +91,55 @@ KivDropResult KivDropProcessor::pdfPages(const QUrl& input, KivDropImageFormat f
     return produce(
         name, StagedOutput::Type::folder,
         [&](const QString& pages) -> Step {
+            int saved = 0;
             for (int i = 0; i < count; ++i) {
                 if (cancel.isCancelled())
                     return cancelled();
-                const std::optional<QImage> page = document->render(i, pageDPI);
+                const std::optional<QImage> page = document->render(i, pageDPI, maxPagePixels);
                 if (page) {
                     const QString file = pages + QLatin1Char('/') + base + QLatin1Char(' ') +
                                          QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0')) + QLatin1Char('.') + ext;
                     // A page that cannot be drawn or stored is left out; the rest still count.
-                    (void)ImageCodec::save(*page, file, encoding, pageQuality);
+                    if (ImageCodec::save(*page, file, encoding, pageQuality))
+                        ++saved;
                 }
                 if (progress)
                     progress(double(i + 1) / count);
             }
+            // An empty folder is no result.
+            if (saved == 0)
+                return fail(QStringLiteral("The pages couldn't be saved."));
             return {};
         },
         cancel);
 }
 
-KivDropResult KivDropProcessor::mergePDFs(const QList<QUrl>& inputs, const CancelToken& cancel)
+KivDropCombinedResult KivDropProcessor::mergePDFs(const QList<QUrl>& inputs, const CancelToken& cancel)
 {
     if (inputs.isEmpty())
         return fail(QStringLiteral("These PDFs couldn't be read."));
     QStringList paths;
     for (const QUrl& u : inputs)
         paths << path(u);
+    QList<int> leftOut;
     const auto name = [&] { return path(outputURL(besideFirst(inputs, QStringLiteral("Merged")), QString(), QStringLiteral("pdf"))); };
-    return produce(
+    KivDropResult result = produce(
         name, StagedOutput::Type::file,
         [&](const QString& out) -> Step {
             const auto merged = PdfTools::merge(paths, out);
-            if (merged)
+            if (merged) {
+                leftOut = merged->leftOut;
                 return {};
+            }
             if (merged.error().code == MediaError::Code::empty)
                 return fail(QStringLiteral("These PDFs couldn't be read."));
             return fail(QStringLiteral("The merged PDF couldn't be saved."));
         },
         cancel);
+    return combined(std::move(result), pick(inputs, leftOut));
 }
 
-KivDropResult KivDropProcessor::makePDF(const QList<QUrl>& photos, const CancelToken& cancel)
+KivDropCombinedResult KivDropProcessor::makePDF(const QList<QUrl>& photos, const CancelToken& cancel)
 {
     if (photos.isEmpty())
         return fail(QStringLiteral("These photos couldn't be put in a PDF."));
@@ -120,13 +148,16 @@ KivDropResult KivDropProcessor::makePDF(const QList<QUrl>& photos, const CancelT
     QStringList paths;
     for (const QUrl& u : photos)
         paths << path(u);
+    QList<int> leftOut;
     const auto name = [&] { return path(outputURL(besideFirst(photos, title), QString(), QStringLiteral("pdf"))); };
-    return produce(
+    KivDropResult result = produce(
         name, StagedOutput::Type::file,
         [&](const QString& out) -> Step {
             const auto made = PdfTools::fromImages(paths, out, title, cancel);
-            if (made)
+            if (made) {
+                leftOut = made->leftOut;
                 return {};
+            }
             switch (made.error().code) {
             case MediaError::Code::cancelled: return cancelled();
             case MediaError::Code::empty: return fail(QStringLiteral("These photos couldn't be put in a PDF."));
@@ -134,6 +165,7 @@ KivDropResult KivDropProcessor::makePDF(const QList<QUrl>& photos, const CancelT
             }
         },
         cancel);
+    return combined(std::move(result), pick(photos, leftOut));
 }
 
 } // namespace quavelin

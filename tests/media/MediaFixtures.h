@@ -174,6 +174,26 @@ inline QString writePDF(const QString& path, const QStringList& pageTexts, QSize
     return path;
 }
 
+// A PDF with one page of each size, in points, each with a line of text.
+inline QString writePDFSized(const QString& path, const QList<QSizeF>& pages)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QPdfWriter writer(path);
+    writer.setResolution(72);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setPageSize(QPageSize(pages.first(), QPageSize::Point, QString(), QPageSize::ExactMatch));
+    QPainter painter(&writer);
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (i > 0) {
+            writer.setPageSize(QPageSize(pages[i], QPageSize::Point, QString(), QPageSize::ExactMatch));
+            writer.newPage();
+        }
+        painter.drawText(QPointF(10, 40), QStringLiteral("Page %1").arg(i + 1));
+    }
+    painter.end();
+    return path;
+}
+
 // Black lines of large text on white, as in a screenshot.
 inline QImage textPicture(const QStringList& lines)
 {

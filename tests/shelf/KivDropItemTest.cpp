@@ -38,6 +38,19 @@ TEST(KivDropItem, textTitlesAndSubtitles)
     }
 }
 
+TEST(KivDropItem, textsAreEqualWhenCanonicallyEquivalent)
+{
+    using Text = KivDropItem::Text;
+    // "é" as one code point and as "e" with a combining accent; "Å" as the
+    // letter and as the Ångström sign.
+    EXPECT_EQ(Text{QStringLiteral("caf\u00E9")}, Text{QStringLiteral("cafe\u0301")});
+    EXPECT_EQ(Text{QStringLiteral("\u00C5")}, Text{QStringLiteral("\u212B")});
+    EXPECT_EQ(KivDropItem::Content(Text{QStringLiteral("caf\u00E9")}), KivDropItem::Content(Text{QStringLiteral("cafe\u0301")}));
+    // Look-alikes that only compatibility folding would join stay apart.
+    EXPECT_NE(Text{QStringLiteral("\uFB01")}, Text{QStringLiteral("fi")});
+    EXPECT_NE(Text{QStringLiteral("cafe")}, Text{QStringLiteral("caf\u00E9")});
+}
+
 TEST(KivDropItem, linksShowTheirHostOrTheWholeAddress)
 {
     const KivDropItem web = link("https://example.org/path?q=1");

@@ -67,6 +67,13 @@ protected:
     }
     static QString nameOf(const KivDropResult& r) { return QFileInfo(pathOf(r)).fileName(); }
     static std::string why(const KivDropResult& r) { return r ? std::string("ok") : r.error().message().toStdString(); }
+    static QString pathOf(const KivDropCombinedResult& r)
+    {
+        const auto* f = r ? std::get_if<KivDropItem::File>(&r->content) : nullptr;
+        return f ? f->url.toLocalFile() : QString();
+    }
+    static QString nameOf(const KivDropCombinedResult& r) { return QFileInfo(pathOf(r)).fileName(); }
+    static std::string why(const KivDropCombinedResult& r) { return r ? std::string("ok") : r.error().message().toStdString(); }
 
     // Everything in Work, hidden names included: nothing half-written stays.
     QStringList workFiles() const

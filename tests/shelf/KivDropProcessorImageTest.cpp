@@ -8,6 +8,11 @@
 #include <QColorSpace>
 #include <QPainter>
 
+#include <array>
+#include <latch>
+#include <thread>
+#include <vector>
+
 using namespace quavelin;
 using namespace quavelin::test;
 
@@ -62,6 +67,43 @@ TEST_F(KivDropProcessorImage, reduceSizeWritesASmallerJPEGOrNothing)
     ASSERT_FALSE(noisy);
     EXPECT_EQ(noisy.error().message(), QStringLiteral("This photo is already as small as it gets."));
     EXPECT_FALSE(workFiles().contains(QStringLiteral("noise-smaller.jpg")));
+}
+
+TEST_F(KivDropProcessorImage, reduceSizeComparesWithThePhotoALinkPointsTo)
+{
+    const QUrl photo = image(QStringLiteral("photo.jpg"), testPicture(600, 400, true), "JPEG", 97);
+    const QString link = inWork(QStringLiteral("link.jpg"));
+    ASSERT_TRUE(QFile::link(photo.toLocalFile(), link));
+    const KivDropResult r = KivDropProcessor::compress(QUrl::fromLocalFile(link), KivDropCompressLevel::balanced);
+    ASSERT_TRUE(r) << why(r);
+    EXPECT_EQ(nameOf(r), QStringLiteral("link-smaller.jpg"));
+    EXPECT_LT(QFileInfo(pathOf(r)).size(), QFileInfo(photo.toLocalFile()).size());
+}
+
+TEST_F(KivDropProcessorImage, runsOnTheSameInputAtOnceNeverShareAnOutput)
+{
+    const QUrl photo = image(QStringLiteral("photo.jpg"), testPicture(900, 600, true), "JPEG");
+    constexpr int runs = 4;
+    std::array<KivDropResult, runs> results;
+    std::latch start(runs);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < runs; ++i)
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            results[i] = KivDropProcessor::convertImage(photo, KivDropImageFormat::png);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    QStringList names;
+    for (const KivDropResult& r : results) {
+        ASSERT_TRUE(r) << why(r);
+        names << nameOf(r);
+        EXPECT_EQ(QImage(pathOf(r)).size(), QSize(900, 600)) << nameOf(r).toStdString() << " was overwritten or cut short";
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"photo 2.png", "photo 3.png", "photo 4.png", "photo.png"}));
+    EXPECT_EQ(workFiles(), (QStringList{"photo 2.png", "photo 3.png", "photo 4.png", "photo.jpg", "photo.png"}))
+        << "nothing staged is left behind";
 }
 
 TEST_F(KivDropProcessorImage, reduceSizeTurnsPhotosUprightAndKeepsTheirSizeAtBest)
@@ -228,14 +270,29 @@ TEST_F(KivDropProcessorImage, removeMetadataCopiesThePictureAndKeepsOnlyItsOrien
     EXPECT_EQ(readAll(original), before);
 }
 
-TEST_F(KivDropProcessorImage, removeMetadataKeepsTheTypeOfANameWithoutExtensionAndRefusesReadOnlyTypes)
+TEST_F(KivDropProcessorImage, removeMetadataNamesItsCopyByWhatItHoldsAndRefusesReadOnlyTypes)
 {
-    const QString unnamed = inWork(QStringLiteral("picture"));
-    writeImage(unnamed, testPicture(30, 20), "PNG");
-    const KivDropResult r = KivDropProcessor::removeMetadata(QUrl::fromLocalFile(unnamed));
-    ASSERT_TRUE(r) << why(r);
-    EXPECT_EQ(nameOf(r), QStringLiteral("picture-clean.png"));
-    EXPECT_TRUE(readAll(pathOf(r)).startsWith("\x89PNG"));
+    // The copy keeps the bytes, so its extension must tell their type.
+    const struct {
+        const char* name;
+        const char* format;
+        const char* output;
+        QByteArray magic;
+    } cases[] = {
+        {"picture", "PNG", "picture-clean.png", "\x89PNG"},
+        {"photo", "JPEG", "photo-clean.jpg", "\xFF\xD8"},
+        {"shot.jpg", "PNG", "shot-clean.png", "\x89PNG"},
+        {"IMG_2.JPEG", "JPEG", "IMG_2-clean.JPEG", "\xFF\xD8"},
+        {"scan.tif", "TIFF", "scan-clean.tif", "II*"},
+    };
+    for (const auto& c : cases) {
+        const QString input = inWork(QString::fromLatin1(c.name));
+        writeImage(input, testPicture(30, 20), c.format);
+        const KivDropResult r = KivDropProcessor::removeMetadata(QUrl::fromLocalFile(input));
+        ASSERT_TRUE(r) << c.name << ": " << why(r);
+        EXPECT_EQ(nameOf(r), QString::fromLatin1(c.output));
+        EXPECT_TRUE(readAll(pathOf(r)).startsWith(c.magic)) << c.output;
+    }
 
     setConvertFormat("heic");
     const KivDropResult heic = KivDropProcessor::convert(image(QStringLiteral("h.png"), testPicture(32, 32), "PNG"));

@@ -155,7 +155,12 @@ TEST_F(KivDropProcessorMedia, shelvesCanWorkAtTheSameTime)
         [&] { return KivDropProcessor::convertImage(photo, KivDropImageFormat::heic); },
         [&] { return KivDropProcessor::resize(photo, KivDropResize::half); },
         [&] { return KivDropProcessor::pdfPages(doc, KivDropImageFormat::png); },
-        [&] { return KivDropProcessor::mergePDFs({doc, doc}); },
+        [&]() -> KivDropResult {
+            auto merged = KivDropProcessor::mergePDFs({doc, doc});
+            if (!merged)
+                return std::unexpected(merged.error());
+            return merged->content;
+        },
         [&] { return KivDropProcessor::extractText(note, false); },
         [&] { return KivDropProcessor::zip({photo, doc}); },
     };

@@ -67,6 +67,32 @@ TEST_F(KivDropProcessorPDF, severalPagesGoIntoANewFolderNumberedFromOne)
     EXPECT_EQ(listTree(pathOf(first)).size(), 2) << "the first folder is untouched";
 }
 
+TEST_F(KivDropProcessorPDF, aHugePageIsDrawnAtALowerResolutionAndTheOthersAtPrintResolution)
+{
+    // 200 inches square: 3.6 gigapixels at 300 dots per inch.
+    const QUrl poster = QUrl::fromLocalFile(
+        writePDFSized(inWork(QStringLiteral("poster.pdf")), {QSizeF(200, 100), QSizeF(14400, 14400)}));
+    const KivDropResult r = KivDropProcessor::pdfPages(poster, KivDropImageFormat::jpeg);
+    ASSERT_TRUE(r) << why(r);
+    EXPECT_EQ(QImageReader(pathOf(r) + QStringLiteral("/poster 001.jpg")).size(), QSize(833, 417));
+    const QSize huge = QImageReader(pathOf(r) + QStringLiteral("/poster 002.jpg")).size();
+    EXPECT_LE(qint64(huge.width()) * huge.height(), qint64(40'000'000));
+    EXPECT_GT(qint64(huge.width()) * huge.height(), qint64(39'000'000)) << "no lower than it must be";
+    EXPECT_NEAR(huge.width(), huge.height(), 1);
+}
+
+TEST_F(KivDropProcessorPDF, pagesFailWhenNoPageCouldBeStored)
+{
+    // Each page's file name would be longer than a name may be, while the
+    // PDF's and the folder's are not.
+    const QString base(248, QLatin1Char('r'));
+    const QUrl report = pdf(base + QStringLiteral(".pdf"), {QStringLiteral("One"), QStringLiteral("Two")});
+    const KivDropResult r = KivDropProcessor::pdfPages(report, KivDropImageFormat::png);
+    ASSERT_FALSE(r) << "an empty folder reported as the pages";
+    EXPECT_EQ(r.error().message(), QStringLiteral("The pages couldn't be saved."));
+    EXPECT_EQ(workFiles(), QStringList{base + QStringLiteral(".pdf")});
+}
+
 TEST_F(KivDropProcessorPDF, cancellingPagesLeavesNoHalfFilledFolder)
 {
     const QUrl report = pdf(QStringLiteral("report.pdf"), {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
@@ -88,25 +114,28 @@ TEST_F(KivDropProcessorPDF, unreadablePDFsAreSaidSo)
     EXPECT_EQ(workFiles(), QStringList{"broken.pdf"});
 }
 
-TEST_F(KivDropProcessorPDF, mergeJoinsThePagesInOrderAndSkipsWhatItCannotRead)
+TEST_F(KivDropProcessorPDF, mergeJoinsThePagesInOrderAndNamesWhatItCouldNotRead)
 {
     const QUrl three = pdf(QStringLiteral("a.pdf"), {QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3")});
     const QUrl broken = QUrl::fromLocalFile(writeFile(QStringLiteral("Work/broken.pdf"), "junk"));
     QDir().mkpath(inWork(QStringLiteral("Other")));
     const QUrl two = QUrl::fromLocalFile(writePDF(inWork(QStringLiteral("Other/b.pdf")), {QStringLiteral("B1"), QStringLiteral("B2")}));
 
-    const KivDropResult merged = KivDropProcessor::mergePDFs({three, broken, two});
+    const KivDropCombinedResult merged = KivDropProcessor::mergePDFs({three, broken, two});
     ASSERT_TRUE(merged) << why(merged);
     EXPECT_EQ(pathOf(merged), inWork(QStringLiteral("Merged.pdf")));
     EXPECT_EQ(pagesOf(pathOf(merged)), 5);
     const QString text = PdfDocument::open(pathOf(merged))->text();
     EXPECT_LT(text.indexOf(QStringLiteral("A3")), text.indexOf(QStringLiteral("B1")));
+    EXPECT_TRUE(merged->isPartial());
+    EXPECT_EQ(merged->leftOut, QList<QUrl>{broken});
 
-    const KivDropResult again = KivDropProcessor::mergePDFs({three, two});
+    const KivDropCombinedResult again = KivDropProcessor::mergePDFs({three, two});
     ASSERT_TRUE(again) << why(again);
     EXPECT_EQ(nameOf(again), QStringLiteral("Merged 2.pdf"));
+    EXPECT_FALSE(again->isPartial());
 
-    const KivDropResult none = KivDropProcessor::mergePDFs({broken});
+    const KivDropCombinedResult none = KivDropProcessor::mergePDFs({broken});
     ASSERT_FALSE(none);
     EXPECT_EQ(none.error().message(), QStringLiteral("These PDFs couldn't be read."));
 }
@@ -114,9 +143,10 @@ TEST_F(KivDropProcessorPDF, mergeJoinsThePagesInOrderAndSkipsWhatItCannotRead)
 TEST_F(KivDropProcessorPDF, photosBecomeOnePagePerReadablePhoto)
 {
     const QUrl beach = QUrl::fromLocalFile(writeCameraJPEG(inWork(QStringLiteral("beach.jpg")), 300, 200, 6));
-    const KivDropResult one = KivDropProcessor::makePDF({beach});
+    const KivDropCombinedResult one = KivDropProcessor::makePDF({beach});
     ASSERT_TRUE(one) << why(one);
     EXPECT_EQ(nameOf(one), QStringLiteral("beach.pdf"));
+    EXPECT_FALSE(one->isPartial());
     const auto doc = PdfDocument::open(pathOf(one));
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->pageCount(), 1);
@@ -125,19 +155,20 @@ TEST_F(KivDropProcessorPDF, photosBecomeOnePagePerReadablePhoto)
     const QUrl png = image(QStringLiteral("b.png"), testPicture(50, 40), "PNG");
     const QUrl junk = QUrl::fromLocalFile(writeFile(QStringLiteral("Work/c.jpg"), "junk"));
     const QUrl gif = image(QStringLiteral("d.gif"), testPicture(30, 30), "GIF");
-    const KivDropResult four = KivDropProcessor::makePDF({beach, png, junk, gif});
+    const KivDropCombinedResult four = KivDropProcessor::makePDF({beach, png, junk, gif});
     ASSERT_TRUE(four) << why(four);
     EXPECT_EQ(nameOf(four), QStringLiteral("KivDrop 4 photos.pdf"));
     EXPECT_EQ(pagesOf(pathOf(four)), 3);
     EXPECT_EQ(PdfDocument::open(pathOf(four))->pageSize(1).toSize(), QSize(50, 40));
+    EXPECT_EQ(four->leftOut, QList<QUrl>{junk});
 
-    const KivDropResult nothing = KivDropProcessor::makePDF({junk});
+    const KivDropCombinedResult nothing = KivDropProcessor::makePDF({junk});
     ASSERT_FALSE(nothing);
     EXPECT_EQ(nothing.error().message(), QStringLiteral("These photos couldn't be put in a PDF."));
 
     CancelToken cancel;
     cancel.cancel();
-    const KivDropResult stopped = KivDropProcessor::makePDF({png}, cancel);
+    const KivDropCombinedResult stopped = KivDropProcessor::makePDF({png}, cancel);
     ASSERT_FALSE(stopped);
     EXPECT_TRUE(stopped.error().isCancelled());
     EXPECT_FALSE(workFiles().contains(QStringLiteral("b.pdf")));
