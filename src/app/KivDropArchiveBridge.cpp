@@ -47,7 +47,8 @@ void runExtractJob(KivDropShelf& shelf, const QList<QUrl>& archives, const Passw
             if (done.error().isCancelled())
                 return std::unexpected(KivDropActionError::cancelled());
             return std::unexpected(KivDropActionError::failed(done.error().description()));
-        }});
+        },
+        {}, {}});
 }
 
 // Asks for the password of each locked archive in turn, the default password first.

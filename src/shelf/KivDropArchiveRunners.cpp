@@ -53,7 +53,8 @@ void KivDropArchiveRunners::runExtract(KivDropShelf& shelf, const QList<QUrl>& a
         weak->runJob(KivDropJobRequest{QString::fromUtf8(extractTitle), story, archives,
                                        [](const QUrl& u, const KivDropProgress& p, const CancelToken& c) {
                                            return KivDropProcessor::extractArchive(u, p, c);
-                                       }});
+                                       },
+                                       {}, {}});
     });
 }
 

@@ -56,7 +56,7 @@ KivDropJobRequest request(QString title, QString heading, KivDropJobStory::Sente
 {
     KivDropJobStory story(std::move(heading), std::move(did));
     story.sizes = sizes;
-    return KivDropJobRequest{std::move(title), std::move(story), std::move(inputs), std::move(work)};
+    return KivDropJobRequest{std::move(title), std::move(story), std::move(inputs), std::move(work), {}, {}};
 }
 
 KivDropSideOption option(const char* id, const char* title, const char* symbol, const char* help, KivDropSideOption::Run run)
@@ -189,6 +189,8 @@ KivDropLaunch KivDropDispatch::combinedJob(KivDropAction action, const QList<QUr
     QList<QUrl> used;
     QString refusal, title, heading, noun, before, after;
     KivDropJobWork work;
+    KivDropCombinedWork combined;
+    QString leftOutReason;
     switch (action) {
     case KivDropAction::zip:
         used = files;
@@ -208,7 +210,8 @@ KivDropLaunch KivDropDispatch::combinedJob(KivDropAction action, const QList<QUr
         before = QStringLiteral("Put ");
         after = QStringLiteral(" into one PDF");
         noun = QStringLiteral("photos");
-        work = [used](const QUrl&, const KivDropProgress&, const CancelToken& c) { return KivDropProcessor::makePDF(used, c); };
+        combined = [used](const KivDropProgress&, const CancelToken& c) { return KivDropProcessor::makePDF(used, c); };
+        leftOutReason = QStringLiteral("This photo couldn't be read.");
         break;
     default:
         used = ofKind(files, KivDropKind::pdf);
@@ -219,13 +222,16 @@ KivDropLaunch KivDropDispatch::combinedJob(KivDropAction action, const QList<QUr
         before = QStringLiteral("Merged ");
         after = QStringLiteral(" into one PDF");
         noun = QStringLiteral("PDFs");
-        work = [used](const QUrl&, const KivDropProgress&, const CancelToken& c) { return KivDropProcessor::mergePDFs(used, c); };
+        combined = [used](const KivDropProgress&, const CancelToken& c) { return KivDropProcessor::mergePDFs(used, c); };
+        leftOutReason = QStringLiteral("This PDF has no page that could be added.");
         break;
     }
     if (used.isEmpty())
         return std::unexpected(refusal);
     KivDropJobRequest r = request(title, heading, [before, after](const QString& s) { return before + s + after; }, false, {used.first()},
                                   std::move(work));
+    r.combinedWork = std::move(combined);
+    r.leftOutReason = leftOutReason;
     r.story.subject = KivDropJobStory::files(used, noun);
     return r;
 }

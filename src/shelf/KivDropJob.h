@@ -25,12 +25,20 @@ struct KivDropJob {
 // cancelled, and returns what goes on the shelf.
 using KivDropJobWork = std::function<KivDropResult(const QUrl& input, const KivDropProgress& progress, const CancelToken& cancel)>;
 
+// The work of a job that makes one thing from all its inputs, run once;
+// what it had to leave out is reported with the reason below.
+using KivDropCombinedWork = std::function<KivDropCombinedResult(const KivDropProgress& progress, const CancelToken& cancel)>;
+
 // Everything a launcher hands a shelf to start one job.
 struct KivDropJobRequest {
     QString title; // a present participle ending in "…"
     KivDropJobStory story;
     QList<QUrl> inputs;
     KivDropJobWork work;
+    // Set instead of `work` for one run over all inputs; `inputs` then holds
+    // the input the run is reported under.
+    KivDropCombinedWork combinedWork;
+    QString leftOutReason;
 };
 
 } // namespace quavelin

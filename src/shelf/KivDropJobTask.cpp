@@ -133,6 +133,16 @@ void KivDropJobTask::next()
     const KivDropJobWork work = m_request.work;
     const CancelToken cancel = m_cancel;
     const QPointer<KivDropJobTask> self(this);
+    if (const KivDropCombinedWork combined = m_request.combinedWork) {
+        m_worker = std::jthread([self, combined, progress, cancel] {
+            KivDropCombinedResult result = combined(progress, cancel);
+            MainQueue::shared().post([self, result = std::move(result)] {
+                if (self)
+                    self->finishedCombined(result);
+            });
+        });
+        return;
+    }
     m_worker = std::jthread([self, work, input, progress, cancel] {
         KivDropResult result = work ? work(input, progress, cancel)
                                     : KivDropResult(std::unexpected(KivDropActionError::failed(QStringLiteral("Unsupported action."))));
@@ -141,6 +151,19 @@ void KivDropJobTask::next()
                 self->finishedInput(result);
         });
     });
+}
+
+void KivDropJobTask::finishedCombined(const KivDropCombinedResult& result)
+{
+    if (!result) {
+        finishedInput(std::unexpected(result.error()));
+        return;
+    }
+    // What was left out makes the job partial, and each one is named.
+    if (!m_cancel.isCancelled())
+        for (const QUrl& left : result->leftOut)
+            m_failures << QFileInfo(left.toLocalFile()).fileName() + QStringLiteral(": ") + m_request.leftOutReason;
+    finishedInput(result->content);
 }
 
 void KivDropJobTask::finishedInput(const KivDropResult& result)

@@ -61,6 +61,7 @@ signals:
 private:
     void next();
     void finishedInput(const KivDropResult& result);
+    void finishedCombined(const KivDropCombinedResult& result);
     void end();
     KivDropProgress progressFor(qsizetype index) const;
     std::function<void()> undoAction(const QUuid& receiptID) const;

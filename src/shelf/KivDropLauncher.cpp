@@ -38,7 +38,7 @@ KivDropLaunch plan(const QList<QUrl>& inputs, const QString& refusal, QString ti
         return std::unexpected(refusal);
     KivDropJobStory story(std::move(heading), std::move(did));
     story.sizes = sizes;
-    return KivDropJobRequest{std::move(title), std::move(story), inputs, std::move(work)};
+    return KivDropJobRequest{std::move(title), std::move(story), inputs, std::move(work), {}, {}};
 }
 
 Sentence around(const QString& before, const QString& after = {})

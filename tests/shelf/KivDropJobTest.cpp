@@ -52,7 +52,7 @@ protected:
     {
         KivDropJobStory story(QStringLiteral("Size reduced"), [](const QString& s) { return QStringLiteral("Made ") + s + QStringLiteral(" smaller"); });
         story.sizes = sizes;
-        return KivDropJobRequest{QStringLiteral("Reducing size…"), story, std::move(in), std::move(work)};
+        return KivDropJobRequest{QStringLiteral("Reducing size…"), story, std::move(in), std::move(work), {}, {}};
     }
     void run(KivDropJobRequest r)
     {
@@ -352,4 +352,24 @@ TEST_F(KivDropJobTest, receiptsAndToastsFollowTheirSwitches)
     EXPECT_EQ(shelf->message(), QStringLiteral("Done. The new file is on this shelf."));
     EXPECT_EQ(shown, 0);
     EXPECT_TRUE(receiptSince(before));
+}
+
+TEST_F(KivDropJobTest, whatOneRunOverAllInputsLeftOutMakesItPartialAndIsNamed)
+{
+    KivDropJobRequest r = request({inputs[0]}, {});
+    r.combinedWork = [this](const KivDropProgress&, const CancelToken&) -> KivDropCombinedResult {
+        auto made = writeOutput(inputs[0]);
+        if (!made)
+            return std::unexpected(made.error());
+        return KivDropCombined{*made, {inputs[1], inputs[3]}};
+    };
+    r.leftOutReason = QStringLiteral("This PDF has no page that could be added.");
+    run(std::move(r));
+    ASSERT_TRUE(finished(shelf));
+    EXPECT_EQ(shelf->items().size(), 6) << "the one result is on the shelf";
+    const auto receipt = receiptSince(before);
+    ASSERT_TRUE(receipt);
+    EXPECT_EQ(receipt->outcome, KivDropReceipt::Outcome::partial);
+    ASSERT_TRUE(toast().lastShown());
+    EXPECT_EQ(toast().lastShown()->detail, QStringLiteral("b.jpg: This PDF has no page that could be added."));
 }
