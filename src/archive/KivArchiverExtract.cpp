@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QUuid>
 
 #include <archive.h>
@@ -16,8 +17,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <thread>
 #include <vector>
 
 namespace quavelin {
@@ -69,13 +72,31 @@ std::optional<QStringList> insideComponents(const QString& path)
     return out;
 }
 
+// Whether a leading part of the components (or all of them, with `whole`)
+// is a link the archive has made.
+bool throughLink(const QStringList& components, const QSet<QString>& links, bool whole)
+{
+    QString at;
+    const qsizetype checked = whole ? components.size() : components.size() - 1;
+    for (qsizetype i = 0; i < checked && !links.isEmpty(); ++i) {
+        at += (i ? QStringLiteral("/") : QString()) + components[i];
+        if (links.contains(at))
+            return true;
+    }
+    return false;
+}
+
 // Whether a link at `linkComponents` with that target stays inside the root.
-bool linkStaysInside(const QStringList& linkComponents, const QString& target)
+// A target that goes on through another link of the archive is judged
+// outside: where that link leads is not what its name says.
+bool linkStaysInside(const QStringList& linkComponents, const QString& target, const QSet<QString>& links = {})
 {
     if (target.isEmpty() || target.startsWith(QLatin1Char('/')))
         return false;
     QStringList at = linkComponents.mid(0, linkComponents.size() - 1);
-    for (const QString& c : target.split(QLatin1Char('/'))) {
+    const QStringList steps = target.split(QLatin1Char('/'));
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const QString& c = steps[i];
         if (c.isEmpty() || c == QLatin1String("."))
             continue;
         if (c == QLatin1String("..")) {
@@ -84,6 +105,8 @@ bool linkStaysInside(const QStringList& linkComponents, const QString& target)
             at.removeLast();
         } else {
             at << c;
+            if (i + 1 < steps.size() && links.contains(at.join(QLatin1Char('/'))))
+                return false;
         }
     }
     return true;
@@ -180,6 +203,7 @@ KivArchiveResult<QString> joinPieces(const QString& first, const QString& work, 
 
 KivArchiveResult<void> KivArchiver::checkUnpacked(const QString& root)
 {
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
     std::function<KivArchiveResult<void>(const QString&, const QStringList&)> walk =
         [&](const QString& folder, const QStringList& at) -> KivArchiveResult<void> {
         const QFileInfoList children =
@@ -191,7 +215,11 @@ KivArchiveResult<void> KivArchiver::checkUnpacked(const QString& root)
             if (::lstat(QFile::encodeName(c.absoluteFilePath()).constData(), &st) != 0)
                 continue;
             if (S_ISLNK(st.st_mode)) {
-                if (!linkStaysInside(here, readLink(c.absoluteFilePath())))
+                // Where a chain of links really leads, when it leads anywhere.
+                const QString resolved = c.canonicalFilePath();
+                const bool inside = resolved.isEmpty() ? linkStaysInside(here, readLink(c.absoluteFilePath()))
+                                                       : isInside(resolved, canonicalRoot);
+                if (!inside)
                     return std::unexpected(linkOutside(shown));
             } else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
                 return std::unexpected(deviceFile(shown));
@@ -254,13 +282,14 @@ KivArchiveResult<void> KivArchiver::extractSingleFile(const QString& archivePath
     return {};
 }
 
-KivArchiveResult<void> KivArchiver::extractWithLibarchive(const QString& archivePath, const QString& into,
-                                                          const std::optional<QString>& password, bool leaveOutMacFiles,
-                                                          const CancelToken& cancel)
+namespace {
+
+// Unpacks every entry, each written at `prefix` followed by its safe path:
+// the destination's absolute path, or nothing when the thread's working
+// folder is the destination.
+KivArchiveResult<void> unpackEntries(const QString& archivePath, const QString& into, const QString& prefix,
+                                     const std::optional<QString>& password, bool leaveOutMacFiles, const CancelToken& cancel)
 {
-    // Absolute entry paths must not pass through a linked folder above the
-    // destination, or libarchive's link guard would refuse every entry.
-    const QString root = QFileInfo(into).canonicalFilePath();
     auto reader = std::make_unique<ArchiveReader>();
     archive* a = reader->get();
     if (!a)
@@ -271,11 +300,14 @@ KivArchiveResult<void> KivArchiver::extractWithLibarchive(const QString& archive
         archive_read_add_passphrase(a, password->toUtf8().constData());
     if (archive_read_open_filename(a, QFile::encodeName(archivePath).constData(), readBlock) != ARCHIVE_OK) {
         reader.reset();
-        return extractSingleFile(archivePath, into, cancel);
+        return KivArchiver::extractSingleFile(archivePath, into, cancel);
     }
     if (cancel.isCancelled())
         return std::unexpected(KivArchiveError::cancelled());
+    const int flags = prefix.isEmpty() ? extractFlags | ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS : extractFlags;
 
+    // The links made so far, by their paths inside the destination.
+    QSet<QString> links;
     bool first = true;
     archive_entry* e = nullptr;
     for (;; first = false) {
@@ -287,14 +319,16 @@ KivArchiveResult<void> KivArchiver::extractWithLibarchive(const QString& archive
             const bool encrypted = t && QString::fromUtf8(t).toLower().contains(QLatin1String("encrypt"));
             if (first && !encrypted) {
                 reader.reset();
-                return extractSingleFile(archivePath, into, cancel);
+                return KivArchiver::extractSingleFile(archivePath, into, cancel);
             }
-            return std::unexpected(readError(a, false, password));
+            return std::unexpected(KivArchiver::readError(a, false, password));
         }
 
         const QString path = ArchiveReader::pathOf(e);
         const auto components = insideComponents(path);
         if (!components)
+            return std::unexpected(outside(path));
+        if (throughLink(*components, links, false))
             return std::unexpected(outside(path));
         const unsigned type = archive_entry_filetype(e);
         if (type == AE_IFCHR || type == AE_IFBLK)
@@ -303,7 +337,7 @@ KivArchiveResult<void> KivArchiver::extractWithLibarchive(const QString& archive
             const char* t = archive_entry_symlink_utf8(e);
             if (!t)
                 t = archive_entry_symlink(e);
-            if (!linkStaysInside(*components, t ? QString::fromUtf8(t) : QString()))
+            if (!linkStaysInside(*components, t ? QString::fromUtf8(t) : QString(), links))
                 return std::unexpected(linkOutside(path));
         }
         // A locked entry is never written without its password: some readers
@@ -311,27 +345,51 @@ KivArchiveResult<void> KivArchiver::extractWithLibarchive(const QString& archive
         if (archive_entry_is_encrypted(e) && !password)
             return std::unexpected(KivArchiveError::needsPassword());
         const bool skip = components->isEmpty() || components->first() == QLatin1String("__MACOSX")
-            || (leaveOutMacFiles && isMacClutter(components->last())) || type == AE_IFIFO || type == AE_IFSOCK;
+            || (leaveOutMacFiles && KivArchiver::isMacClutter(components->last())) || type == AE_IFIFO || type == AE_IFSOCK;
         if (skip) {
             archive_read_data_skip(a);
             continue;
         }
-        archive_entry_update_pathname_utf8(e, (root + QLatin1Char('/') + components->join(QLatin1Char('/'))).toUtf8().constData());
+        archive_entry_update_pathname_utf8(e, (prefix + components->join(QLatin1Char('/'))).toUtf8().constData());
         if (const char* hard = archive_entry_hardlink_utf8(e) ? archive_entry_hardlink_utf8(e) : archive_entry_hardlink(e)) {
             const QString target = QString::fromUtf8(hard);
             const auto targetComponents = insideComponents(target);
-            if (!targetComponents || targetComponents->isEmpty())
+            // A hard link to a symbolic link is that link again, somewhere else.
+            if (!targetComponents || targetComponents->isEmpty() || throughLink(*targetComponents, links, true))
                 return std::unexpected(linkOutside(path));
-            archive_entry_set_hardlink_utf8(e, (root + QLatin1Char('/') + targetComponents->join(QLatin1Char('/'))).toUtf8().constData());
+            archive_entry_set_hardlink_utf8(e, (prefix + targetComponents->join(QLatin1Char('/'))).toUtf8().constData());
         }
-        if (archive_read_extract(a, e, extractFlags) < ARCHIVE_WARN)
-            return std::unexpected(readError(a, archive_entry_is_encrypted(e) != 0, password));
+        if (archive_read_extract(a, e, flags) < ARCHIVE_WARN)
+            return std::unexpected(KivArchiver::readError(a, archive_entry_is_encrypted(e) != 0, password));
+        if (type == AE_IFLNK)
+            links.insert(components->join(QLatin1Char('/')));
         if (cancel.isCancelled())
             return std::unexpected(KivArchiveError::cancelled());
     }
     // Folder modes and times are set when the reader closes, while the folder is still here.
     archive_read_close(a);
     return {};
+}
+
+} // namespace
+
+KivArchiveResult<void> KivArchiver::extractWithLibarchive(const QString& archivePath, const QString& into,
+                                                          const std::optional<QString>& password, bool leaveOutMacFiles,
+                                                          const CancelToken& cancel)
+{
+    // libarchive's link guard looks at every folder of an entry's path from
+    // the first one on. The entries are therefore written relative to the
+    // destination, from a thread whose working folder (unshared from the rest
+    // of the process, as is its file-mode mask) is the destination. Where
+    // that cannot be had, they are written by absolute path, which must not
+    // pass through a linked folder above the destination.
+    const QString root = QFileInfo(into).canonicalFilePath();
+    KivArchiveResult<void> result;
+    std::thread([&] {
+        const bool own = ::unshare(CLONE_FS) == 0 && ::chdir(QFile::encodeName(root).constData()) == 0;
+        result = unpackEntries(archivePath, into, own ? QString() : root + QLatin1Char('/'), password, leaveOutMacFiles, cancel);
+    }).join();
+    return result;
 }
 
 KivArchiveResult<void> KivArchiver::extractWithTool(const QString& archivePath, const QString& into, const QString& password,
