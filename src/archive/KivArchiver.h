@@ -96,7 +96,8 @@ struct KivArchiver {
     static QString uniqueName(const QString& name, QSet<QString>& among);
 
     // ---- Writers
-    static KivArchiveResult<void> write(const QList<Entry>& entries, const QString& output,
+    // Writes the items' entries as they are walked; `total` is their size, for the progress.
+    static KivArchiveResult<void> write(const QStringList& items, bool leaveOutMacFiles, const QString& output,
                                         const KivArchiveOptions& options, qint64 total, const Progress& progress,
                                         const CancelToken& cancel, const QString& volumeName = {});
     static KivArchiveResult<void> run7zz(const QString& tool, const QStringList& items, const QString& output,
@@ -107,7 +108,7 @@ struct KivArchiver {
     static QStringList sevenZipArguments(const QStringList& items, const QString& output, const KivArchiveOptions& options);
     static QStringList rarArguments(const QStringList& items, const QString& output, const KivArchiveOptions& options,
                                     const std::optional<QString>& volume);
-    // The libarchive option strings of a format and level, in the order they are set.
+    // The option strings of a format and level, in the order they are set.
     static QStringList writerOptions(const KivArchiveOptions& options, const QString& volumeName = {});
 
     // ---- Making

@@ -1,4 +1,5 @@
 #include "archive/KivArchiver.h"
+#include "archive/KivArchiverWalk.h"
 
 #include "shelf/KivDropCache.h"
 
@@ -146,11 +147,8 @@ KivArchiveResult<QString> KivArchiver::makeOnWorker(const QStringList& items, co
     const bool imageFormat = options.format == KivArchiveFormat::dmg || options.format == KivArchiveFormat::iso;
     const bool clutter = options.leaveOutMacFiles && !imageFormat;
     const QString firstItem = QFileInfo(items.first()).absoluteFilePath();
-    const QList<Entry> list = entries(items, clutter);
-    qint64 total = 0;
-    for (const Entry& e : list)
-        total += e.size;
-    total = std::max<qint64>(total, 1);
+    // Counted by a walk of its own, so that no list of the whole tree is ever held.
+    const qint64 total = std::max<qint64>(KivArchiveWalk::totalSize(items, clutter), 1);
 
     // 6: the work folder
     const QString workItem = KivDropCache::newURL(QStringLiteral("archive")).toLocalFile();
@@ -202,7 +200,7 @@ KivArchiveResult<QString> KivArchiver::makeOnWorker(const QStringList& items, co
         // commas that would split libarchive's option text.
         const QString volume = options.format == KivArchiveFormat::iso ? base.left(30).replace(QLatin1Char(','), QLatin1Char(' '))
                                                                         : QString();
-        return write(list, output, options, total, progress, cancel, volume);
+        return write(items, clutter, output, options, total, progress, cancel, volume);
     }();
     auto finished = [&]() -> KivArchiveResult<void> {
         if (!written)

@@ -1,4 +1,5 @@
 #include "archive/KivArchiver.h"
+#include "archive/KivArchiverWalk.h"
 
 #include "platform/ProcessRunner.h"
 #include "platform/UserDefaults.h"
@@ -86,14 +87,7 @@ KivArchiveResult<QString> KivArchiver::runProcessOutput(const QString& tool, con
     return decodeUtf8(result->standardOutput).value_or(QString());
 }
 
-bool KivArchiver::isMacClutter(const QString& name)
-{
-    static const QSet<QString> names{QStringLiteral(".DS_Store"),  QStringLiteral("__MACOSX"),
-                                     QStringLiteral(".Spotlight-V100"), QStringLiteral(".fseventsd"),
-                                     QStringLiteral(".Trashes"),   QStringLiteral(".TemporaryItems"),
-                                     QStringLiteral("Icon\r")};
-    return names.contains(name) || name.startsWith(QLatin1String("._"));
-}
+bool KivArchiver::isMacClutter(const QString& name) { return KivArchiveWalk::isMacClutter(name.toUtf8()); }
 
 QString KivArchiver::uniqueName(const QString& name, QSet<QString>& among)
 {
