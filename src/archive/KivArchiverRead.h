@@ -4,6 +4,7 @@
 #include "platform/CancelToken.h"
 
 #include <QString>
+#include <QStringList>
 
 struct archive;
 struct archive_entry;
@@ -31,6 +32,12 @@ private:
 // a text that names files on this computer, which would be read into the
 // result, and any line of plain text passes for one.
 void supportArchiveFormats(archive* reader);
+
+// The pieces of a split archive from its first ("name.001"), in order.
+QStringList splitPieces(const QString& first);
+
+// Opens a reader on the archive, on all its pieces when it is split.
+int openArchive(archive* reader, const QString& path);
 
 // The containers libarchive lists but cannot decrypt.
 enum class KivArchiveContainer { other, sevenZip, rar };
