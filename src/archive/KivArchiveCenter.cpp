@@ -156,6 +156,8 @@ KivArchiveCenter& KivArchiveCenter::shared()
 KivArchiveCenter::KivArchiveCenter(Engine engine, Surroundings surroundings, QObject* parent)
     : QObject(parent), m_engine(std::move(engine)), m_surroundings(std::move(surroundings))
 {
+    // The locale step changes the process's locale: better here than beside other threads.
+    KivArchiver::localeReady();
 }
 
 // ---- The job list
@@ -611,15 +613,22 @@ bool KivArchiveCenter::handleFinderRequest(const QUrl& url)
 
 QString KivArchiveCenter::provisionFinderToken()
 {
-    if (auto existing = finderToken(); existing && !existing->isEmpty())
+    const QString path = Paths::ensure(Paths::applicationSupport()) + QLatin1Char('/') + QLatin1String(finderTokenFile);
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (auto existing = finderToken(); existing && !existing->isEmpty()) {
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+            | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        if (QFile::permissions(path) & others)
+            QFile::setPermissions(path, ownerOnly);
         return *existing;
+    }
     QByteArray bytes(32, '\0');
     QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(bytes.data()), reinterpret_cast<quint32*>(bytes.data() + bytes.size()));
     const QByteArray token = bytes.toHex();
-    const QString path = Paths::ensure(Paths::applicationSupport()) + QLatin1Char('/') + QLatin1String(finderTokenFile);
+    // The file is the user's alone before the secret is in it.
     QSaveFile out(path);
-    if (out.open(QIODevice::WriteOnly) && out.write(token) == token.size() && out.commit())
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    if (out.open(QIODevice::WriteOnly) && out.setPermissions(ownerOnly) && out.write(token) == token.size())
+        out.commit();
     return QString::fromLatin1(token);
 }
 

@@ -64,6 +64,9 @@ KivArchiveResult<QString> KivArchiver::runProcessOutput(const QString& tool, con
         request.arguments = QStringList{QStringLiteral("-n"), QStringLiteral("19"), request.program} + request.arguments;
         request.program = nice;
     }
+    // Names and passwords reach the tools and come back as UTF-8, whatever
+    // the user's own locale is.
+    request.environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     if (directory)
         request.workingDirectory = *directory;
     if (input)

@@ -8,6 +8,7 @@
 #include "platform/Keychain.h"
 #include "platform/LogFile.h"
 #include "platform/MainQueue.h"
+#include "platform/Paths.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 #include "platform/fakes/FakeFileManager.h"
@@ -17,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -474,6 +476,19 @@ TEST_F(ArchiveCenter, finderRequestsNeedTheSharedSecret)
     const QString token = KivArchiveCenter::provisionFinderToken();
     EXPECT_EQ(token.size(), 64);
     EXPECT_EQ(KivArchiveCenter::provisionFinderToken(), token);
+    const QString tokenFile = Paths::applicationSupport() + QLatin1Char('/') + QLatin1String(KivArchiveCenter::finderTokenFile);
+    const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto all = owner | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFile::permissions(tokenFile) & all, owner);
+    // Another installation makes a secret of its own.
+    {
+        QTemporaryDir other;
+        Paths::setHomeForTesting(other.path());
+        EXPECT_NE(KivArchiveCenter::provisionFinderToken(), token);
+        Paths::setHomeForTesting(home());
+    }
+    EXPECT_EQ(KivArchiveCenter::finderToken(), token);
     const QStringList paths{urls({QStringLiteral("a.txt")}).first().toLocalFile()};
 
     EXPECT_FALSE(center->handleFinderRequest(finderURL(QStringLiteral("quick"), QStringLiteral("wrong"), paths)));

@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -250,6 +251,10 @@ TEST_F(ArchiverMake, rarSplitsIntoThePartsFolderAndGetsThePasswordOnItsInput)
     for (const QString& a : args)
         EXPECT_FALSE(a.contains(QStringLiteral("pässwörd")));
     EXPECT_EQ(readBytes(home() + QStringLiteral("/stdin")), QStringLiteral("pässwörd\n").toUtf8());
+    // Nor is it in any log.
+    QDirIterator logs(Paths::logs(), QDir::Files, QDirIterator::Subdirectories);
+    while (logs.hasNext())
+        EXPECT_FALSE(readBytes(logs.next()).contains(QStringLiteral("pässwörd").toUtf8()));
 }
 
 TEST_F(ArchiverMake, aFailingToolLeavesNothingBehind)
