@@ -11,7 +11,9 @@
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
+#include "shelf/KivDropShakeLog.h"
 #include "ui/KivDropActionToast.h"
+#include "ui/KivHaptics.h"
 #include "ui/KivToastKind.h"
 #include "updates/QuavelinTelemetry.h"
 #include "workflows/KivDropReceiptStore.h"
@@ -135,8 +137,6 @@ KivArchiveCenter::Surroundings KivArchiveCenter::Surroundings::live()
         KivDropArchiveDialog::shared().presentArchiveDialog(files, startLocked);
     };
     s.showMainPanel = [] {};
-    // Haptic feedback arrives with the interface kit's haptics.
-    s.haptic = [](bool) {};
     s.showToast = [](const KivToastResult& t) { KivDropActionToast::shared().show(t); };
     s.endProgressToast = [] { KivDropActionToast::shared().endProgress(); };
     s.recordReceipt = [](const KivDropReceipt& r) { KivDropReceiptStore::shared().record(r); };
@@ -318,8 +318,7 @@ void KivArchiveCenter::toast(bool success, const QString& title, const QString& 
             m_surroundings.endProgressToast();
         return;
     }
-    if (m_surroundings.haptic)
-        m_surroundings.haptic(success);
+    KivHaptics::play(success ? KivHaptics::Level::click : KivHaptics::Level::bump);
     KivToastResult t;
     t.success = success;
     t.title = title;
@@ -555,7 +554,7 @@ void KivArchiveCenter::requestPage()
 bool KivArchiveCenter::handleFinderRequest(const QUrl& url)
 {
     auto refuse = [] {
-        KivArchiveShelfBridge::log(notAllowedLog);
+        KivDropShakeLog::write(notAllowedLog);
         return false;
     };
     if (!url.isValid())
