@@ -81,6 +81,11 @@ struct KivArchiver {
     static bool isOpenable(const QString& path);
     // Names are converted as UTF-8 by libarchive once this has been read.
     static bool localeReady();
+    // Keeps the compressors' working memory, allocated and freed for every
+    // entry, inside the allocator's heap instead of handing it back to the
+    // system each time: on a worker thread each return costs every core a
+    // flush of its address translations. Done once per process.
+    static void allocatorReady();
     static QList<Entry> entries(const QStringList& items, bool leaveOutMacFiles);
     static QString outputURL(const QString& name, const QString& ext, const QString& near, bool folder,
                              const std::optional<QString>& in);

@@ -1,5 +1,6 @@
 #include "archive/KivArchiver.h"
 #include "archive/KivArchiverRead.h"
+#include "archive/KivArchiverWalk.h"
 
 #include "platform/FileManager.h"
 #include "platform/Paths.h"
@@ -20,6 +21,7 @@
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -56,40 +58,46 @@ KivArchiveError platformError(const QString& what, const QString& path)
     return KivArchiveError::fileSystem(what + QLatin1Char(' ') + quoted(QFileInfo(path).fileName()) + QLatin1Char('.'));
 }
 
-// The components of a path inside an archive, or none when it climbs out or is absolute.
-std::optional<QStringList> insideComponents(const QString& path)
+// An entry's path inside the destination, as bytes: its parts without empty
+// and "." ones, joined by "/"; none when it is absolute or climbs with "..".
+// Bytes, not text: this runs for every entry.
+std::optional<QByteArray> safePath(const char* raw)
 {
-    if (path.startsWith(QLatin1Char('/')))
+    const std::string_view path(raw ? raw : "");
+    if (!path.empty() && path.front() == '/')
         return std::nullopt;
-    QStringList out;
-    for (const QString& c : path.split(QLatin1Char('/'))) {
-        if (c.isEmpty() || c == QLatin1String("."))
-            continue;
-        if (c == QLatin1String(".."))
+    QByteArray out;
+    out.reserve(qsizetype(path.size()));
+    for (size_t start = 0; start <= path.size();) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view part = path.substr(start, end - start);
+        if (part == "..")
             return std::nullopt;
-        out << c;
+        if (!part.empty() && part != ".") {
+            if (!out.isEmpty())
+                out += '/';
+            out.append(part.data(), qsizetype(part.size()));
+        }
+        start = end + 1;
     }
     return out;
 }
 
-// Whether a leading part of the components (or all of them, with `whole`)
-// is a link the archive has made.
-bool throughLink(const QStringList& components, const QSet<QString>& links, bool whole)
+// Whether a leading part of the path (or all of it, with `whole`) is a link the archive has made.
+bool throughLink(const QByteArray& path, const QSet<QByteArray>& links, bool whole)
 {
-    QString at;
-    const qsizetype checked = whole ? components.size() : components.size() - 1;
-    for (qsizetype i = 0; i < checked && !links.isEmpty(); ++i) {
-        at += (i ? QStringLiteral("/") : QString()) + components[i];
-        if (links.contains(at))
+    if (links.isEmpty())
+        return false;
+    for (qsizetype i = path.indexOf('/'); i >= 0; i = path.indexOf('/', i + 1))
+        if (links.contains(path.left(i)))
             return true;
-    }
-    return false;
+    return whole && links.contains(path);
 }
 
 // Whether a link at `linkComponents` with that target stays inside the root.
 // A target that goes on through another link of the archive is judged
 // outside: where that link leads is not what its name says.
-bool linkStaysInside(const QStringList& linkComponents, const QString& target, const QSet<QString>& links = {})
+bool linkStaysInside(const QStringList& linkComponents, const QString& target, const QSet<QByteArray>& links = {})
 {
     if (target.isEmpty() || target.startsWith(QLatin1Char('/')))
         return false;
@@ -105,7 +113,7 @@ bool linkStaysInside(const QStringList& linkComponents, const QString& target, c
             at.removeLast();
         } else {
             at << c;
-            if (i + 1 < steps.size() && links.contains(at.join(QLatin1Char('/'))))
+            if (i + 1 < steps.size() && links.contains(at.join(QLatin1Char('/')).toUtf8()))
                 return false;
         }
     }
@@ -287,7 +295,7 @@ namespace {
 // Unpacks every entry, each written at `prefix` followed by its safe path:
 // the destination's absolute path, or nothing when the thread's working
 // folder is the destination.
-KivArchiveResult<void> unpackEntries(const QString& archivePath, const QString& into, const QString& prefix,
+KivArchiveResult<void> unpackEntries(const QString& archivePath, const QString& into, const QString& prefixText,
                                      const std::optional<QString>& password, bool leaveOutMacFiles, const CancelToken& cancel)
 {
     auto reader = std::make_unique<ArchiveReader>();
@@ -304,10 +312,11 @@ KivArchiveResult<void> unpackEntries(const QString& archivePath, const QString& 
     }
     if (cancel.isCancelled())
         return std::unexpected(KivArchiveError::cancelled());
-    const int flags = prefix.isEmpty() ? extractFlags | ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS : extractFlags;
+    const int flags = prefixText.isEmpty() ? extractFlags | ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS : extractFlags;
 
     // The links made so far, by their paths inside the destination.
-    QSet<QString> links;
+    QSet<QByteArray> links;
+    const QByteArray prefix = prefixText.toUtf8();
     bool first = true;
     archive_entry* e = nullptr;
     for (;; first = false) {
@@ -324,45 +333,44 @@ KivArchiveResult<void> unpackEntries(const QString& archivePath, const QString& 
             return std::unexpected(KivArchiver::readError(a, false, password));
         }
 
-        const QString path = ArchiveReader::pathOf(e);
-        const auto components = insideComponents(path);
-        if (!components)
-            return std::unexpected(outside(path));
-        if (throughLink(*components, links, false))
-            return std::unexpected(outside(path));
+        const char* raw = archive_entry_pathname_utf8(e) ? archive_entry_pathname_utf8(e) : archive_entry_pathname(e);
+        auto shown = [raw] { return QString::fromUtf8(raw ? raw : ""); };
+        const auto safe = safePath(raw);
+        if (!safe || throughLink(*safe, links, false))
+            return std::unexpected(outside(shown()));
         const unsigned type = archive_entry_filetype(e);
         if (type == AE_IFCHR || type == AE_IFBLK)
-            return std::unexpected(deviceFile(path));
+            return std::unexpected(deviceFile(shown()));
         if (type == AE_IFLNK) {
             const char* t = archive_entry_symlink_utf8(e);
             if (!t)
                 t = archive_entry_symlink(e);
-            if (!linkStaysInside(*components, t ? QString::fromUtf8(t) : QString(), links))
-                return std::unexpected(linkOutside(path));
+            if (!linkStaysInside(QString::fromUtf8(*safe).split(QLatin1Char('/')), t ? QString::fromUtf8(t) : QString(), links))
+                return std::unexpected(linkOutside(shown()));
         }
         // A locked entry is never written without its password: some readers
         // would hand back its still-encrypted bytes as the file.
         if (archive_entry_is_encrypted(e) && !password)
             return std::unexpected(KivArchiveError::needsPassword());
-        const bool skip = components->isEmpty() || components->first() == QLatin1String("__MACOSX")
-            || (leaveOutMacFiles && KivArchiver::isMacClutter(components->last())) || type == AE_IFIFO || type == AE_IFSOCK;
+        const QByteArrayView last = QByteArrayView(*safe).sliced(safe->lastIndexOf('/') + 1);
+        const bool skip = safe->isEmpty() || *safe == "__MACOSX" || safe->startsWith("__MACOSX/")
+            || (leaveOutMacFiles && KivArchiveWalk::isMacClutter(last)) || type == AE_IFIFO || type == AE_IFSOCK;
         if (skip) {
             archive_read_data_skip(a);
             continue;
         }
-        archive_entry_update_pathname_utf8(e, (prefix + components->join(QLatin1Char('/'))).toUtf8().constData());
+        archive_entry_set_pathname_utf8(e, (prefix + *safe).constData());
         if (const char* hard = archive_entry_hardlink_utf8(e) ? archive_entry_hardlink_utf8(e) : archive_entry_hardlink(e)) {
-            const QString target = QString::fromUtf8(hard);
-            const auto targetComponents = insideComponents(target);
+            const auto target = safePath(hard);
             // A hard link to a symbolic link is that link again, somewhere else.
-            if (!targetComponents || targetComponents->isEmpty() || throughLink(*targetComponents, links, true))
-                return std::unexpected(linkOutside(path));
-            archive_entry_set_hardlink_utf8(e, (prefix + targetComponents->join(QLatin1Char('/'))).toUtf8().constData());
+            if (!target || target->isEmpty() || throughLink(*target, links, true))
+                return std::unexpected(linkOutside(shown()));
+            archive_entry_set_hardlink_utf8(e, (prefix + *target).constData());
         }
         if (archive_read_extract(a, e, flags) < ARCHIVE_WARN)
             return std::unexpected(KivArchiver::readError(a, archive_entry_is_encrypted(e) != 0, password));
         if (type == AE_IFLNK)
-            links.insert(components->join(QLatin1Char('/')));
+            links.insert(*safe);
         if (cancel.isCancelled())
             return std::unexpected(KivArchiveError::cancelled());
     }
@@ -440,6 +448,7 @@ void KivArchiver::trashArchive(const QString& archivePath)
 KivArchiveResult<QString> KivArchiver::extractOnWorker(const QString& archivePath, const std::optional<QString>& password,
                                                        const KivArchiveExtractOptions& options, const CancelToken& cancel)
 {
+    allocatorReady();
     // 1
     localeReady();
     Scratch scratch;

@@ -1,4 +1,5 @@
 #include "archive/KivArchiver.h"
+#include "archive/KivArchiverRead.h"
 #include "archive/KivArchiverWalk.h"
 
 #include "shelf/KivDropCache.h"
@@ -98,7 +99,13 @@ KivArchiveResult<void> KivArchiver::verify(const QString& archivePath, KivArchiv
                                            const std::optional<QString>& password, const CancelToken& cancel)
 {
     switch (format) {
-    case KivArchiveFormat::zip:
+    case KivArchiveFormat::zip: {
+        // Read in order, so that checking a ZIP of any number of entries takes the same small memory.
+        auto counted = testArchive(archivePath, password, cancel, true);
+        if (!counted)
+            return std::unexpected(counted.error());
+        return {};
+    }
     case KivArchiveFormat::sevenZip:
     case KivArchiveFormat::tar:
     case KivArchiveFormat::tarGz:
@@ -124,6 +131,7 @@ KivArchiveResult<void> KivArchiver::verify(const QString& archivePath, KivArchiv
 KivArchiveResult<QString> KivArchiver::makeOnWorker(const QStringList& items, const KivArchiveOptions& options,
                                                     const Progress& progress, const CancelToken& cancel)
 {
+    allocatorReady();
     auto report = [&](double v) {
         if (progress)
             progress(v);

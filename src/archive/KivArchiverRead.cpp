@@ -190,11 +190,17 @@ bool KivArchiver::needsPassword(const QString& archivePath)
 KivArchiveResult<int> KivArchiver::test(const QString& archivePath, const std::optional<QString>& password,
                                         const CancelToken& cancel)
 {
-    localeReady();
+    return testArchive(archivePath, password, cancel, false);
+}
+
+KivArchiveResult<int> testArchive(const QString& archivePath, const std::optional<QString>& password, const CancelToken& cancel,
+                                  bool zipInOrder)
+{
+    KivArchiver::localeReady();
     // libarchive cannot decrypt 7z or RAR: locked ones are tested by the user's tools.
     if (password && !password->isEmpty()) {
         const KivArchiveContainer container = archiveContainer(archivePath);
-        if (container != KivArchiveContainer::other && needsPassword(archivePath))
+        if (container != KivArchiveContainer::other && KivArchiver::needsPassword(archivePath))
             return testWithTool(archivePath, container, *password, cancel);
     }
 
@@ -202,7 +208,10 @@ KivArchiveResult<int> KivArchiver::test(const QString& archivePath, const std::o
     archive* a = reader.get();
     if (!a)
         return std::unexpected(KivArchiveError::failed(QStringLiteral("The archive couldn't be opened.")));
-    supportArchiveFormats(a);
+    if (zipInOrder)
+        archive_read_support_format_zip_streamable(a);
+    else
+        supportArchiveFormats(a);
     archive_read_support_filter_all(a);
     if (password)
         archive_read_add_passphrase(a, password->toUtf8().constData());
@@ -217,7 +226,7 @@ KivArchiveResult<int> KivArchiver::test(const QString& archivePath, const std::o
         if (r == ARCHIVE_EOF)
             return count;
         if (r < ARCHIVE_WARN)
-            return std::unexpected(readError(a, false, password));
+            return std::unexpected(KivArchiver::readError(a, false, password));
         ++count;
         for (;;) {
             if (cancel.isCancelled())
@@ -226,7 +235,7 @@ KivArchiveResult<int> KivArchiver::test(const QString& archivePath, const std::o
             if (n == 0)
                 break;
             if (n < 0)
-                return std::unexpected(readError(a, e && archive_entry_is_encrypted(e), password));
+                return std::unexpected(KivArchiver::readError(a, e && archive_entry_is_encrypted(e), password));
         }
     }
 }

@@ -3,6 +3,8 @@
 #include "archive/KivArchiveError.h"
 #include "platform/CancelToken.h"
 
+#include <optional>
+
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +44,12 @@ int openArchive(archive* reader, const QString& path);
 // The containers libarchive lists but cannot decrypt.
 enum class KivArchiveContainer { other, sevenZip, rar };
 KivArchiveContainer archiveContainer(const QString& path);
+
+// Reads every entry of the archive through. With `zipInOrder` a ZIP is read
+// entry after entry as written, without first loading its whole directory:
+// for archives this engine has just made.
+KivArchiveResult<int> testArchive(const QString& archive, const std::optional<QString>& password, const CancelToken& cancel,
+                                  bool zipInOrder);
 
 // Reads a locked 7z or RAR archive completely with the user's tool.
 KivArchiveResult<int> testWithTool(const QString& archive, KivArchiveContainer container, const QString& password,
