@@ -16,14 +16,18 @@
 #include <archive_entry.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <fcntl.h>
+#include <mutex>
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string_view>
 #include <thread>
 #include <vector>
+#include <zlib.h>
 
 namespace quavelin {
 
@@ -207,6 +211,196 @@ KivArchiveResult<QString> joinPieces(const QString& first, const QString& work, 
     return joinedPath;
 }
 
+// The bytes of a compressed archive (a .tar.zst, .tar.gz ...), decompressed
+// on a thread of their own while the unpacking thread writes the files, as a
+// pipe between a decompressor and tar would have it. A few blocks are held
+// at a time.
+class Decompressor {
+public:
+    static constexpr size_t blockSize = 1 << 20;
+    static constexpr size_t depth = 4;
+
+    // The compression of the file when it is one compressed stream libarchive can decompress.
+    static std::optional<int> compression(const QString& path)
+    {
+        ArchiveReader probe;
+        archive* a = probe.get();
+        if (!a)
+            return std::nullopt;
+        archive_read_support_format_raw(a);
+        archive_read_support_filter_all(a);
+        archive_entry* e = nullptr;
+        if (archive_read_open_filename(a, QFile::encodeName(path).constData(), readBlock) != ARCHIVE_OK
+            || archive_read_next_header(a, &e) != ARCHIVE_OK)
+            return std::nullopt;
+        if (archive_filter_count(a) <= 1 || archive_filter_code(a, 0) == ARCHIVE_FILTER_NONE)
+            return std::nullopt;
+        return archive_filter_code(a, 0);
+    }
+
+    Decompressor(const QString& path, int compression)
+        : m_thread([this, path, compression] { compression == ARCHIVE_FILTER_GZIP ? gunzip(path) : produce(path); })
+    {
+    }
+    Decompressor(const Decompressor&) = delete;
+    Decompressor& operator=(const Decompressor&) = delete;
+    ~Decompressor()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopped = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    // The next block: its size, 0 at the end, or -1 with `error` set.
+    la_ssize_t next(const void** data)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_blocks.empty() || m_done; });
+        if (m_blocks.empty()) {
+            *data = nullptr;
+            return m_error.isEmpty() ? 0 : -1;
+        }
+        m_current = std::move(m_blocks.front());
+        m_blocks.pop_front();
+        m_changed.notify_all();
+        *data = m_current.data();
+        return la_ssize_t(m_current.size());
+    }
+    QString error() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_error;
+    }
+
+    static la_ssize_t read(archive* a, void* client, const void** data)
+    {
+        auto* self = static_cast<Decompressor*>(client);
+        const la_ssize_t n = self->next(data);
+        if (n < 0)
+            archive_set_error(a, EIO, "%s", self->error().toUtf8().constData());
+        return n;
+    }
+
+private:
+    // Hands a block on; false when the reader has gone.
+    bool hand(std::vector<char> block)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_blocks.size() < depth || m_stopped; });
+        if (m_stopped)
+            return false;
+        m_blocks.push_back(std::move(block));
+        m_changed.notify_all();
+        return true;
+    }
+
+    void end(const QString& failure)
+    {
+        std::lock_guard lock(m_mutex);
+        m_error = failure;
+        m_done = true;
+        m_changed.notify_all();
+    }
+
+    // gzip through zlib, which checks every member's CRC and length: damage
+    // in stored (incompressible) data would otherwise go unnoticed.
+    void gunzip(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return end(QStringLiteral("it can't be read"));
+        z_stream z{};
+        if (inflateInit2(&z, 15 + 16) != Z_OK)
+            return end(QStringLiteral("it can't be read"));
+        std::unique_ptr<z_stream, void (*)(z_stream*)> closer(&z, [](z_stream* s) { inflateEnd(s); });
+        std::vector<unsigned char> input(readBlock);
+        std::vector<char> block(blockSize);
+        size_t filled = 0;
+        bool memberEnded = false;
+        for (;;) {
+            if (z.avail_in == 0) {
+                const qint64 n = file.read(reinterpret_cast<char*>(input.data()), qint64(input.size()));
+                if (n < 0)
+                    return end(QStringLiteral("it can't be read"));
+                if (n == 0)
+                    break;
+                z.next_in = input.data();
+                z.avail_in = uInt(n);
+            }
+            if (memberEnded) {
+                // Another member follows, or the bytes after the last are not gzip and are left.
+                if (z.next_in[0] != 0x1f)
+                    break;
+                inflateReset(&z);
+                memberEnded = false;
+            }
+            z.next_out = reinterpret_cast<Bytef*>(block.data() + filled);
+            z.avail_out = uInt(block.size() - filled);
+            const int r = inflate(&z, Z_NO_FLUSH);
+            filled = block.size() - z.avail_out;
+            if (r == Z_STREAM_END)
+                memberEnded = true;
+            else if (r != Z_OK && r != Z_BUF_ERROR)
+                return end(z.msg ? QStringLiteral("it's damaged (%1)").arg(QString::fromLatin1(z.msg)) : QStringLiteral("it's damaged"));
+            if (filled == block.size()) {
+                if (!hand(std::move(block)))
+                    return;
+                block.assign(blockSize, 0);
+                filled = 0;
+            }
+        }
+        if (!memberEnded)
+            return end(QStringLiteral("it's cut short"));
+        block.resize(filled);
+        if (!block.empty() && !hand(std::move(block)))
+            return;
+        end({});
+    }
+
+    void produce(const QString& path)
+    {
+        ArchiveReader raw;
+        archive* a = raw.get();
+        QString failure;
+        archive_entry* e = nullptr;
+        if (a) {
+            archive_read_support_format_raw(a);
+            archive_read_support_filter_all(a);
+        }
+        if (!a || archive_read_open_filename(a, QFile::encodeName(path).constData(), readBlock) != ARCHIVE_OK
+            || archive_read_next_header(a, &e) != ARCHIVE_OK) {
+            failure = a ? QString::fromUtf8(archive_error_string(a) ? archive_error_string(a) : "unreadable") : QStringLiteral("unreadable");
+        }
+        while (failure.isEmpty()) {
+            std::vector<char> block(blockSize);
+            const la_ssize_t n = archive_read_data(a, block.data(), block.size());
+            if (n == 0)
+                break;
+            if (n < 0) {
+                const char* t = archive_error_string(a);
+                failure = t && *t ? QString::fromUtf8(t) : QStringLiteral("it's damaged");
+                break;
+            }
+            block.resize(size_t(n));
+            if (!hand(std::move(block)))
+                return;
+        }
+        end(failure);
+    }
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::vector<char>> m_blocks;
+    std::vector<char> m_current;
+    QString m_error;
+    bool m_done = false;
+    bool m_stopped = false;
+    std::thread m_thread; // last: it starts once everything above is there
+};
+
 } // namespace
 
 KivArchiveResult<void> KivArchiver::checkUnpacked(const QString& root)
@@ -245,24 +439,10 @@ KivArchiveResult<void> KivArchiver::checkUnpacked(const QString& root)
 
 KivArchiveResult<void> KivArchiver::extractSingleFile(const QString& archivePath, const QString& into, const CancelToken& cancel)
 {
-    ArchiveReader reader;
-    archive* a = reader.get();
-    if (!a)
-        return std::unexpected(KivArchiveError::failed(QStringLiteral("The archive couldn't be opened.")));
-    archive_read_support_format_raw(a);
-    archive_read_support_filter_all(a);
-    if (archive_read_open_filename(a, QFile::encodeName(archivePath).constData(), readBlock) != ARCHIVE_OK) {
-        const char* t = archive_error_string(a);
-        return std::unexpected(KivArchiveError::failed(QStringLiteral("This file can't be opened: ")
-                                                       + (t && *t ? QString::fromUtf8(t) : QStringLiteral("unknown format"))
-                                                       + QLatin1Char('.')));
-    }
-    archive_entry* e = nullptr;
-    if (archive_read_next_header(a, &e) < ARCHIVE_WARN)
-        return std::unexpected(KivArchiveError::failed(QStringLiteral("This file can't be opened.")));
-    // A stream no compression filter recognised is no archive at all: a
+    // A stream no compression filter recognises is no archive at all: a
     // damaged or unknown file is never handed back as a copy of itself.
-    if (archive_filter_count(a) <= 1 || archive_filter_code(a, 0) == ARCHIVE_FILTER_NONE)
+    const auto compression = Decompressor::compression(archivePath);
+    if (!compression)
         return std::unexpected(KivArchiveError::failed(
             QStringLiteral("This file can't be opened: it's damaged, or it isn't an archive.")));
 
@@ -275,14 +455,15 @@ KivArchiveResult<void> KivArchiver::extractSingleFile(const QString& archivePath
         return std::unexpected(platformError(QStringLiteral("Couldn't create"), outPath));
     if (cancel.isCancelled())
         return std::unexpected(KivArchiveError::cancelled());
-    std::vector<char> buffer(copyBlock);
+    Decompressor stream(archivePath, *compression);
     for (;;) {
-        const la_ssize_t n = archive_read_data(a, buffer.data(), buffer.size());
+        const void* data = nullptr;
+        const la_ssize_t n = stream.next(&data);
         if (n == 0)
             break;
         if (n < 0)
             return std::unexpected(KivArchiveError::failed(QStringLiteral("This file is damaged.")));
-        if (out.write(buffer.data(), n) != n)
+        if (out.write(static_cast<const char*>(data), n) != n)
             return std::unexpected(platformError(QStringLiteral("Couldn't write"), outPath));
         if (cancel.isCancelled())
             return std::unexpected(KivArchiveError::cancelled());
@@ -298,6 +479,10 @@ namespace {
 KivArchiveResult<void> unpackEntries(const QString& archivePath, const QString& into, const QString& prefixText,
                                      const std::optional<QString>& password, bool leaveOutMacFiles, const CancelToken& cancel)
 {
+    // Declared before the reader, so that the reader is freed first.
+    std::unique_ptr<Decompressor> decompressor;
+    if (const auto compression = Decompressor::compression(archivePath))
+        decompressor = std::make_unique<Decompressor>(archivePath, *compression);
     auto reader = std::make_unique<ArchiveReader>();
     archive* a = reader->get();
     if (!a)
@@ -306,8 +491,11 @@ KivArchiveResult<void> unpackEntries(const QString& archivePath, const QString& 
     archive_read_support_filter_all(a);
     if (password)
         archive_read_add_passphrase(a, password->toUtf8().constData());
-    if (archive_read_open_filename(a, QFile::encodeName(archivePath).constData(), readBlock) != ARCHIVE_OK) {
+    const int opened = decompressor ? archive_read_open(a, decompressor.get(), nullptr, &Decompressor::read, nullptr)
+                                    : archive_read_open_filename(a, QFile::encodeName(archivePath).constData(), readBlock);
+    if (opened != ARCHIVE_OK) {
         reader.reset();
+        decompressor.reset();
         return KivArchiver::extractSingleFile(archivePath, into, cancel);
     }
     if (cancel.isCancelled())
@@ -328,6 +516,7 @@ KivArchiveResult<void> unpackEntries(const QString& archivePath, const QString& 
             const bool encrypted = t && QString::fromUtf8(t).toLower().contains(QLatin1String("encrypt"));
             if (first && !encrypted) {
                 reader.reset();
+                decompressor.reset();
                 return KivArchiver::extractSingleFile(archivePath, into, cancel);
             }
             return std::unexpected(KivArchiver::readError(a, false, password));

@@ -253,8 +253,12 @@ public:
         return pump(in, ZSTD_e_continue);
     }
 
+    void abandon() { m_abandoned = true; }
+
     bool finish()
     {
+        if (m_abandoned)
+            return true;
         ZSTD_inBuffer in{nullptr, 0, 0};
         if (!pump(in, ZSTD_e_end))
             return false;
@@ -291,6 +295,7 @@ private:
     }
 
     int m_fd = -1;
+    bool m_abandoned = false;
     ZSTD_CCtx* m_cctx = nullptr;
     std::vector<char> m_out;
     QString m_error;
@@ -337,10 +342,23 @@ KivArchiveResult<void> KivArchiver::write(const QStringList& items, bool leaveOu
     if (!steps)
         return std::unexpected(KivArchiveError::failed(KivArchiveFormats::title(options.format)
                                                        + QStringLiteral(" isn't written this way.")));
+    // Declared before the writer's handle, so that the writer (whose last
+    // act is to close its output) goes first.
+    ZstdFile zstdFile;
     std::unique_ptr<archive, decltype(&archive_write_free)> handle(archive_write_new(), &archive_write_free);
     archive* a = handle.get();
     if (!a)
         return std::unexpected(KivArchiveError::failed(QStringLiteral("The archive couldn't be started.")));
+    // A writer given up on is not finished first: nothing more is compressed for it.
+    struct GiveUp {
+        ZstdFile& file;
+        bool finished = false;
+        ~GiveUp()
+        {
+            if (!finished)
+                file.abandon();
+        }
+    } giveUp{zstdFile};
 
     std::optional<int> zstd;
     for (const WriterStep& s : *steps) {
@@ -350,8 +368,6 @@ KivArchiveResult<void> KivArchiver::write(const QStringList& items, bool leaveOu
             return ok;
     }
     const QByteArray outputName = QFile::encodeName(output);
-    // Declared after the writer's handle, so that the writer is freed first.
-    ZstdFile zstdFile;
     const int opened = [&] {
         if (!zstd)
             return archive_write_open_filename(a, outputName.constData());
@@ -433,6 +449,7 @@ KivArchiveResult<void> KivArchiver::write(const QStringList& items, bool leaveOu
                 return std::unexpected(KivArchiveError::cancelled());
         }
     }
+    giveUp.finished = true;
     if (auto ok = check(archive_write_close(a), a, QStringLiteral("Couldn't finish the archive")); !ok)
         return ok;
     return {};

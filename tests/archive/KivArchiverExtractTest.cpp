@@ -231,6 +231,23 @@ TEST_F(ArchiverExtract, unknownOrDamagedFilesFailInsteadOfComingBackAsCopies)
     r = KivArchiver::extractOnWorker(*made, std::nullopt, options(), {});
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(boxContents(), (QStringList{QStringLiteral("broken.zip"), QStringLiteral("notes.zip")}));
+    QFile::remove(*made);
+
+    // Compressed tars are decompressed on a thread of their own; damage there fails the job just the same.
+    o.level = KivArchiveLevel::normal;
+    for (KivArchiveFormat format : {KivArchiveFormat::tarGz, KivArchiveFormat::tarZst}) {
+        o.format = format;
+        made = KivArchiver::makeOnWorker({item}, o, {}, {});
+        ASSERT_TRUE(made.has_value());
+        bytes = readBytes(*made);
+        for (qsizetype i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i)
+            bytes[i] = char(~bytes[i]);
+        writeBytes(*made, bytes);
+        r = KivArchiver::extractOnWorker(*made, std::nullopt, options(), {});
+        ASSERT_FALSE(r.has_value()) << rawValue(format).toStdString();
+        EXPECT_EQ(boxContents(), (QStringList{QStringLiteral("broken.") + rawValue(format), QStringLiteral("notes.zip")}));
+        QFile::remove(*made);
+    }
 }
 
 TEST_F(ArchiverExtract, aSingleCompressedFileIsUnpackedAsThatFile)
