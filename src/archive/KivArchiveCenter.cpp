@@ -11,7 +11,9 @@
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
+#include "shelf/KivDropShakeLog.h"
 #include "ui/KivDropActionToast.h"
+#include "ui/KivHaptics.h"
 #include "ui/KivToastKind.h"
 #include "updates/QuavelinTelemetry.h"
 #include "workflows/KivDropReceiptStore.h"
@@ -135,8 +137,6 @@ KivArchiveCenter::Surroundings KivArchiveCenter::Surroundings::live()
         KivDropArchiveDialog::shared().presentArchiveDialog(files, startLocked);
     };
     s.showMainPanel = [] {};
-    // Haptic feedback arrives with the interface kit's haptics.
-    s.haptic = [](bool) {};
     s.showToast = [](const KivToastResult& t) { KivDropActionToast::shared().show(t); };
     s.endProgressToast = [] { KivDropActionToast::shared().endProgress(); };
     s.recordReceipt = [](const KivDropReceipt& r) { KivDropReceiptStore::shared().record(r); };
@@ -156,6 +156,8 @@ KivArchiveCenter& KivArchiveCenter::shared()
 KivArchiveCenter::KivArchiveCenter(Engine engine, Surroundings surroundings, QObject* parent)
     : QObject(parent), m_engine(std::move(engine)), m_surroundings(std::move(surroundings))
 {
+    // The locale step changes the process's locale: better here than beside other threads.
+    KivArchiver::localeReady();
 }
 
 // ---- The job list
@@ -316,8 +318,7 @@ void KivArchiveCenter::toast(bool success, const QString& title, const QString& 
             m_surroundings.endProgressToast();
         return;
     }
-    if (m_surroundings.haptic)
-        m_surroundings.haptic(success);
+    KivHaptics::play(success ? KivHaptics::Level::click : KivHaptics::Level::bump);
     KivToastResult t;
     t.success = success;
     t.title = title;
@@ -553,7 +554,7 @@ void KivArchiveCenter::requestPage()
 bool KivArchiveCenter::handleFinderRequest(const QUrl& url)
 {
     auto refuse = [] {
-        KivArchiveShelfBridge::log(notAllowedLog);
+        KivDropShakeLog::write(notAllowedLog);
         return false;
     };
     if (!url.isValid())
@@ -611,15 +612,22 @@ bool KivArchiveCenter::handleFinderRequest(const QUrl& url)
 
 QString KivArchiveCenter::provisionFinderToken()
 {
-    if (auto existing = finderToken(); existing && !existing->isEmpty())
+    const QString path = Paths::ensure(Paths::applicationSupport()) + QLatin1Char('/') + QLatin1String(finderTokenFile);
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (auto existing = finderToken(); existing && !existing->isEmpty()) {
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+            | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        if (QFile::permissions(path) & others)
+            QFile::setPermissions(path, ownerOnly);
         return *existing;
+    }
     QByteArray bytes(32, '\0');
     QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(bytes.data()), reinterpret_cast<quint32*>(bytes.data() + bytes.size()));
     const QByteArray token = bytes.toHex();
-    const QString path = Paths::ensure(Paths::applicationSupport()) + QLatin1Char('/') + QLatin1String(finderTokenFile);
+    // The file is the user's alone before the secret is in it.
     QSaveFile out(path);
-    if (out.open(QIODevice::WriteOnly) && out.write(token) == token.size() && out.commit())
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    if (out.open(QIODevice::WriteOnly) && out.setPermissions(ownerOnly) && out.write(token) == token.size())
+        out.commit();
     return QString::fromLatin1(token);
 }
 

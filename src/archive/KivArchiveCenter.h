@@ -83,8 +83,6 @@ public:
         std::function<void(const QStringList& files, bool startLocked)> showArchiveDialog;
         // Brings the main panel forward, anchored at the status item.
         std::function<void()> showMainPanel;
-        // Haptic feedback of a finished job (click for a success, bump for a failure).
-        std::function<void(bool success)> haptic;
         std::function<void(const KivToastResult&)> showToast;
         std::function<void()> endProgressToast;
         std::function<void(const KivDropReceipt&)> recordReceipt;

@@ -37,13 +37,13 @@ std::optional<QString> KivArchiveKeychainStore::read()
     return Keychain::shared().readPassword(QString::fromLatin1(service), QString::fromLatin1(account));
 }
 
-void KivArchiveKeychainStore::write(const std::optional<QString>& value)
+bool KivArchiveKeychainStore::write(const std::optional<QString>& value)
 {
     Keychain& keychain = Keychain::shared();
     keychain.deletePassword(QString::fromLatin1(service), QString::fromLatin1(account));
     if (!value || value->isEmpty())
-        return;
-    keychain.storePassword(QString::fromLatin1(service), QString::fromLatin1(account), QString::fromLatin1(label), *value);
+        return true;
+    return keychain.storePassword(QString::fromLatin1(service), QString::fromLatin1(account), QString::fromLatin1(label), *value);
 }
 
 KivArchiveSecretStore& KivArchivePasswords::store()
@@ -78,14 +78,15 @@ std::optional<QString> KivArchivePasswords::forOpening()
     return store().read();
 }
 
-void KivArchivePasswords::setDefault(const std::optional<QString>& password)
+bool KivArchivePasswords::setDefault(const std::optional<QString>& password)
 {
-    store().write(password);
-    const bool saved = password && !password->isEmpty();
+    const bool stored = store().write(password);
+    const bool saved = stored && password && !password->isEmpty();
     if (KivArchiveShelfBridge::testMode())
         testFlag() = saved;
     else
         UserDefaults::standard().set(QString::fromLatin1(hasDefaultKey), saved);
+    return stored;
 }
 
 void KivArchivePasswords::resetForTesting()

@@ -12,8 +12,9 @@ class KivArchiveSecretStore {
 public:
     virtual ~KivArchiveSecretStore() = default;
     virtual std::optional<QString> read() = 0;
-    // Stores the value, or removes what is stored when it is absent.
-    virtual void write(const std::optional<QString>& value) = 0;
+    // Stores the value, or removes what is stored when it is absent; false
+    // when a value could not be stored.
+    virtual bool write(const std::optional<QString>& value) = 0;
 };
 
 // The default archive password in the user's keyring.
@@ -24,14 +25,18 @@ public:
     static constexpr const char* label = "Quavelin default archive password";
 
     std::optional<QString> read() override;
-    void write(const std::optional<QString>& value) override;
+    bool write(const std::optional<QString>& value) override;
 };
 
 // Scripted shelf tests keep the password in memory only.
 class KivArchiveMemoryStore final : public KivArchiveSecretStore {
 public:
     std::optional<QString> read() override { return value; }
-    void write(const std::optional<QString>& v) override { value = v; }
+    bool write(const std::optional<QString>& v) override
+    {
+        value = v;
+        return true;
+    }
     std::optional<QString> value;
 };
 
@@ -46,8 +51,9 @@ struct KivArchivePasswords {
     static KivArchiveSecretStore& store();
     static std::optional<QString> forNewArchives();
     static std::optional<QString> forOpening();
-    // Saves the password, or removes the saved one when it is absent or empty.
-    static void setDefault(const std::optional<QString>& password);
+    // Saves the password, or removes the saved one when it is absent or
+    // empty. A password the keyring refused is not marked as saved: false.
+    static bool setDefault(const std::optional<QString>& password);
 
     // Forgets the chosen store and the test-mode flag.
     static void resetForTesting();

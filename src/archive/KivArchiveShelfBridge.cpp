@@ -1,7 +1,6 @@
 #include "archive/KivArchiveShelfBridge.h"
 
 #include "platform/Environment.h"
-#include "platform/LogFile.h"
 
 #include <QFileInfo>
 
@@ -24,11 +23,6 @@ bool KivArchiveShelfBridge::testMode()
 }
 
 void KivArchiveShelfBridge::setTestModeForTesting(std::optional<bool> on) { testOverride = on ? int(*on) : -1; }
-
-void KivArchiveShelfBridge::log(const QString& line)
-{
-    LogFile(QString::fromLatin1(shakeLogFile), LogFile::Stamp::dateTime, 400).append(line);
-}
 
 QString KivArchiveShelfBridge::files(const QStringList& paths, const QString& noun)
 {

@@ -81,6 +81,11 @@ struct KivArchiver {
     static bool isOpenable(const QString& path);
     // Names are converted as UTF-8 by libarchive once this has been read.
     static bool localeReady();
+    // Keeps the compressors' working memory, allocated and freed for every
+    // entry, inside the allocator's heap instead of handing it back to the
+    // system each time: on a worker thread each return costs every core a
+    // flush of its address translations. Done once per process.
+    static void allocatorReady();
     static QList<Entry> entries(const QStringList& items, bool leaveOutMacFiles);
     static QString outputURL(const QString& name, const QString& ext, const QString& near, bool folder,
                              const std::optional<QString>& in);
@@ -96,7 +101,8 @@ struct KivArchiver {
     static QString uniqueName(const QString& name, QSet<QString>& among);
 
     // ---- Writers
-    static KivArchiveResult<void> write(const QList<Entry>& entries, const QString& output,
+    // Writes the items' entries as they are walked; `total` is their size, for the progress.
+    static KivArchiveResult<void> write(const QStringList& items, bool leaveOutMacFiles, const QString& output,
                                         const KivArchiveOptions& options, qint64 total, const Progress& progress,
                                         const CancelToken& cancel, const QString& volumeName = {});
     static KivArchiveResult<void> run7zz(const QString& tool, const QStringList& items, const QString& output,
@@ -107,7 +113,7 @@ struct KivArchiver {
     static QStringList sevenZipArguments(const QStringList& items, const QString& output, const KivArchiveOptions& options);
     static QStringList rarArguments(const QStringList& items, const QString& output, const KivArchiveOptions& options,
                                     const std::optional<QString>& volume);
-    // The libarchive option strings of a format and level, in the order they are set.
+    // The option strings of a format and level, in the order they are set.
     static QStringList writerOptions(const KivArchiveOptions& options, const QString& volumeName = {});
 
     // ---- Making

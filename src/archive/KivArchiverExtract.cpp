@@ -1,5 +1,6 @@
 #include "archive/KivArchiver.h"
 #include "archive/KivArchiverRead.h"
+#include "archive/KivArchiverWalk.h"
 
 #include "platform/FileManager.h"
 #include "platform/Paths.h"
@@ -8,17 +9,25 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QUuid>
 
 #include <archive.h>
 #include <archive_entry.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <fcntl.h>
+#include <mutex>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <string_view>
+#include <thread>
 #include <vector>
+#include <zlib.h>
 
 namespace quavelin {
 
@@ -53,29 +62,53 @@ KivArchiveError platformError(const QString& what, const QString& path)
     return KivArchiveError::fileSystem(what + QLatin1Char(' ') + quoted(QFileInfo(path).fileName()) + QLatin1Char('.'));
 }
 
-// The components of a path inside an archive, or none when it climbs out or is absolute.
-std::optional<QStringList> insideComponents(const QString& path)
+// An entry's path inside the destination, as bytes: its parts without empty
+// and "." ones, joined by "/"; none when it is absolute or climbs with "..".
+// Bytes, not text: this runs for every entry.
+std::optional<QByteArray> safePath(const char* raw)
 {
-    if (path.startsWith(QLatin1Char('/')))
+    const std::string_view path(raw ? raw : "");
+    if (!path.empty() && path.front() == '/')
         return std::nullopt;
-    QStringList out;
-    for (const QString& c : path.split(QLatin1Char('/'))) {
-        if (c.isEmpty() || c == QLatin1String("."))
-            continue;
-        if (c == QLatin1String(".."))
+    QByteArray out;
+    out.reserve(qsizetype(path.size()));
+    for (size_t start = 0; start <= path.size();) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view part = path.substr(start, end - start);
+        if (part == "..")
             return std::nullopt;
-        out << c;
+        if (!part.empty() && part != ".") {
+            if (!out.isEmpty())
+                out += '/';
+            out.append(part.data(), qsizetype(part.size()));
+        }
+        start = end + 1;
     }
     return out;
 }
 
+// Whether a leading part of the path (or all of it, with `whole`) is a link the archive has made.
+bool throughLink(const QByteArray& path, const QSet<QByteArray>& links, bool whole)
+{
+    if (links.isEmpty())
+        return false;
+    for (qsizetype i = path.indexOf('/'); i >= 0; i = path.indexOf('/', i + 1))
+        if (links.contains(path.left(i)))
+            return true;
+    return whole && links.contains(path);
+}
+
 // Whether a link at `linkComponents` with that target stays inside the root.
-bool linkStaysInside(const QStringList& linkComponents, const QString& target)
+// A target that goes on through another link of the archive is judged
+// outside: where that link leads is not what its name says.
+bool linkStaysInside(const QStringList& linkComponents, const QString& target, const QSet<QByteArray>& links = {})
 {
     if (target.isEmpty() || target.startsWith(QLatin1Char('/')))
         return false;
     QStringList at = linkComponents.mid(0, linkComponents.size() - 1);
-    for (const QString& c : target.split(QLatin1Char('/'))) {
+    const QStringList steps = target.split(QLatin1Char('/'));
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const QString& c = steps[i];
         if (c.isEmpty() || c == QLatin1String("."))
             continue;
         if (c == QLatin1String("..")) {
@@ -84,6 +117,8 @@ bool linkStaysInside(const QStringList& linkComponents, const QString& target)
             at.removeLast();
         } else {
             at << c;
+            if (i + 1 < steps.size() && links.contains(at.join(QLatin1Char('/')).toUtf8()))
+                return false;
         }
     }
     return true;
@@ -176,10 +211,201 @@ KivArchiveResult<QString> joinPieces(const QString& first, const QString& work, 
     return joinedPath;
 }
 
+// The bytes of a compressed archive (a .tar.zst, .tar.gz ...), decompressed
+// on a thread of their own while the unpacking thread writes the files, as a
+// pipe between a decompressor and tar would have it. A few blocks are held
+// at a time.
+class Decompressor {
+public:
+    static constexpr size_t blockSize = 1 << 20;
+    static constexpr size_t depth = 4;
+
+    // The compression of the file when it is one compressed stream libarchive can decompress.
+    static std::optional<int> compression(const QString& path)
+    {
+        ArchiveReader probe;
+        archive* a = probe.get();
+        if (!a)
+            return std::nullopt;
+        archive_read_support_format_raw(a);
+        archive_read_support_filter_all(a);
+        archive_entry* e = nullptr;
+        if (archive_read_open_filename(a, QFile::encodeName(path).constData(), readBlock) != ARCHIVE_OK
+            || archive_read_next_header(a, &e) != ARCHIVE_OK)
+            return std::nullopt;
+        if (archive_filter_count(a) <= 1 || archive_filter_code(a, 0) == ARCHIVE_FILTER_NONE)
+            return std::nullopt;
+        return archive_filter_code(a, 0);
+    }
+
+    Decompressor(const QString& path, int compression)
+        : m_thread([this, path, compression] { compression == ARCHIVE_FILTER_GZIP ? gunzip(path) : produce(path); })
+    {
+    }
+    Decompressor(const Decompressor&) = delete;
+    Decompressor& operator=(const Decompressor&) = delete;
+    ~Decompressor()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopped = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    // The next block: its size, 0 at the end, or -1 with `error` set.
+    la_ssize_t next(const void** data)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_blocks.empty() || m_done; });
+        if (m_blocks.empty()) {
+            *data = nullptr;
+            return m_error.isEmpty() ? 0 : -1;
+        }
+        m_current = std::move(m_blocks.front());
+        m_blocks.pop_front();
+        m_changed.notify_all();
+        *data = m_current.data();
+        return la_ssize_t(m_current.size());
+    }
+    QString error() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_error;
+    }
+
+    static la_ssize_t read(archive* a, void* client, const void** data)
+    {
+        auto* self = static_cast<Decompressor*>(client);
+        const la_ssize_t n = self->next(data);
+        if (n < 0)
+            archive_set_error(a, EIO, "%s", self->error().toUtf8().constData());
+        return n;
+    }
+
+private:
+    // Hands a block on; false when the reader has gone.
+    bool hand(std::vector<char> block)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_blocks.size() < depth || m_stopped; });
+        if (m_stopped)
+            return false;
+        m_blocks.push_back(std::move(block));
+        m_changed.notify_all();
+        return true;
+    }
+
+    void end(const QString& failure)
+    {
+        std::lock_guard lock(m_mutex);
+        m_error = failure;
+        m_done = true;
+        m_changed.notify_all();
+    }
+
+    // gzip through zlib, which checks every member's CRC and length: damage
+    // in stored (incompressible) data would otherwise go unnoticed.
+    void gunzip(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return end(QStringLiteral("it can't be read"));
+        z_stream z{};
+        if (inflateInit2(&z, 15 + 16) != Z_OK)
+            return end(QStringLiteral("it can't be read"));
+        std::unique_ptr<z_stream, void (*)(z_stream*)> closer(&z, [](z_stream* s) { inflateEnd(s); });
+        std::vector<unsigned char> input(readBlock);
+        std::vector<char> block(blockSize);
+        size_t filled = 0;
+        bool memberEnded = false;
+        for (;;) {
+            if (z.avail_in == 0) {
+                const qint64 n = file.read(reinterpret_cast<char*>(input.data()), qint64(input.size()));
+                if (n < 0)
+                    return end(QStringLiteral("it can't be read"));
+                if (n == 0)
+                    break;
+                z.next_in = input.data();
+                z.avail_in = uInt(n);
+            }
+            if (memberEnded) {
+                // Another member follows, or the bytes after the last are not gzip and are left.
+                if (z.next_in[0] != 0x1f)
+                    break;
+                inflateReset(&z);
+                memberEnded = false;
+            }
+            z.next_out = reinterpret_cast<Bytef*>(block.data() + filled);
+            z.avail_out = uInt(block.size() - filled);
+            const int r = inflate(&z, Z_NO_FLUSH);
+            filled = block.size() - z.avail_out;
+            if (r == Z_STREAM_END)
+                memberEnded = true;
+            else if (r != Z_OK && r != Z_BUF_ERROR)
+                return end(z.msg ? QStringLiteral("it's damaged (%1)").arg(QString::fromLatin1(z.msg)) : QStringLiteral("it's damaged"));
+            if (filled == block.size()) {
+                if (!hand(std::move(block)))
+                    return;
+                block.assign(blockSize, 0);
+                filled = 0;
+            }
+        }
+        if (!memberEnded)
+            return end(QStringLiteral("it's cut short"));
+        block.resize(filled);
+        if (!block.empty() && !hand(std::move(block)))
+            return;
+        end({});
+    }
+
+    void produce(const QString& path)
+    {
+        ArchiveReader raw;
+        archive* a = raw.get();
+        QString failure;
+        archive_entry* e = nullptr;
+        if (a) {
+            archive_read_support_format_raw(a);
+            archive_read_support_filter_all(a);
+        }
+        if (!a || archive_read_open_filename(a, QFile::encodeName(path).constData(), readBlock) != ARCHIVE_OK
+            || archive_read_next_header(a, &e) != ARCHIVE_OK) {
+            failure = a ? QString::fromUtf8(archive_error_string(a) ? archive_error_string(a) : "unreadable") : QStringLiteral("unreadable");
+        }
+        while (failure.isEmpty()) {
+            std::vector<char> block(blockSize);
+            const la_ssize_t n = archive_read_data(a, block.data(), block.size());
+            if (n == 0)
+                break;
+            if (n < 0) {
+                const char* t = archive_error_string(a);
+                failure = t && *t ? QString::fromUtf8(t) : QStringLiteral("it's damaged");
+                break;
+            }
+            block.resize(size_t(n));
+            if (!hand(std::move(block)))
+                return;
+        }
+        end(failure);
+    }
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::vector<char>> m_blocks;
+    std::vector<char> m_current;
+    QString m_error;
+    bool m_done = false;
+    bool m_stopped = false;
+    std::thread m_thread; // last: it starts once everything above is there
+};
+
 } // namespace
 
 KivArchiveResult<void> KivArchiver::checkUnpacked(const QString& root)
 {
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
     std::function<KivArchiveResult<void>(const QString&, const QStringList&)> walk =
         [&](const QString& folder, const QStringList& at) -> KivArchiveResult<void> {
         const QFileInfoList children =
@@ -191,7 +417,11 @@ KivArchiveResult<void> KivArchiver::checkUnpacked(const QString& root)
             if (::lstat(QFile::encodeName(c.absoluteFilePath()).constData(), &st) != 0)
                 continue;
             if (S_ISLNK(st.st_mode)) {
-                if (!linkStaysInside(here, readLink(c.absoluteFilePath())))
+                // Where a chain of links really leads, when it leads anywhere.
+                const QString resolved = c.canonicalFilePath();
+                const bool inside = resolved.isEmpty() ? linkStaysInside(here, readLink(c.absoluteFilePath()))
+                                                       : isInside(resolved, canonicalRoot);
+                if (!inside)
                     return std::unexpected(linkOutside(shown));
             } else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
                 return std::unexpected(deviceFile(shown));
@@ -209,24 +439,10 @@ KivArchiveResult<void> KivArchiver::checkUnpacked(const QString& root)
 
 KivArchiveResult<void> KivArchiver::extractSingleFile(const QString& archivePath, const QString& into, const CancelToken& cancel)
 {
-    ArchiveReader reader;
-    archive* a = reader.get();
-    if (!a)
-        return std::unexpected(KivArchiveError::failed(QStringLiteral("The archive couldn't be opened.")));
-    archive_read_support_format_raw(a);
-    archive_read_support_filter_all(a);
-    if (archive_read_open_filename(a, QFile::encodeName(archivePath).constData(), readBlock) != ARCHIVE_OK) {
-        const char* t = archive_error_string(a);
-        return std::unexpected(KivArchiveError::failed(QStringLiteral("This file can't be opened: ")
-                                                       + (t && *t ? QString::fromUtf8(t) : QStringLiteral("unknown format"))
-                                                       + QLatin1Char('.')));
-    }
-    archive_entry* e = nullptr;
-    if (archive_read_next_header(a, &e) < ARCHIVE_WARN)
-        return std::unexpected(KivArchiveError::failed(QStringLiteral("This file can't be opened.")));
-    // A stream no compression filter recognised is no archive at all: a
+    // A stream no compression filter recognises is no archive at all: a
     // damaged or unknown file is never handed back as a copy of itself.
-    if (archive_filter_count(a) <= 1 || archive_filter_code(a, 0) == ARCHIVE_FILTER_NONE)
+    const auto compression = Decompressor::compression(archivePath);
+    if (!compression)
         return std::unexpected(KivArchiveError::failed(
             QStringLiteral("This file can't be opened: it's damaged, or it isn't an archive.")));
 
@@ -239,14 +455,15 @@ KivArchiveResult<void> KivArchiver::extractSingleFile(const QString& archivePath
         return std::unexpected(platformError(QStringLiteral("Couldn't create"), outPath));
     if (cancel.isCancelled())
         return std::unexpected(KivArchiveError::cancelled());
-    std::vector<char> buffer(copyBlock);
+    Decompressor stream(archivePath, *compression);
     for (;;) {
-        const la_ssize_t n = archive_read_data(a, buffer.data(), buffer.size());
+        const void* data = nullptr;
+        const la_ssize_t n = stream.next(&data);
         if (n == 0)
             break;
         if (n < 0)
             return std::unexpected(KivArchiveError::failed(QStringLiteral("This file is damaged.")));
-        if (out.write(buffer.data(), n) != n)
+        if (out.write(static_cast<const char*>(data), n) != n)
             return std::unexpected(platformError(QStringLiteral("Couldn't write"), outPath));
         if (cancel.isCancelled())
             return std::unexpected(KivArchiveError::cancelled());
@@ -254,13 +471,18 @@ KivArchiveResult<void> KivArchiver::extractSingleFile(const QString& archivePath
     return {};
 }
 
-KivArchiveResult<void> KivArchiver::extractWithLibarchive(const QString& archivePath, const QString& into,
-                                                          const std::optional<QString>& password, bool leaveOutMacFiles,
-                                                          const CancelToken& cancel)
+namespace {
+
+// Unpacks every entry, each written at `prefix` followed by its safe path:
+// the destination's absolute path, or nothing when the thread's working
+// folder is the destination.
+KivArchiveResult<void> unpackEntries(const QString& archivePath, const QString& into, const QString& prefixText,
+                                     const std::optional<QString>& password, bool leaveOutMacFiles, const CancelToken& cancel)
 {
-    // Absolute entry paths must not pass through a linked folder above the
-    // destination, or libarchive's link guard would refuse every entry.
-    const QString root = QFileInfo(into).canonicalFilePath();
+    // Declared before the reader, so that the reader is freed first.
+    std::unique_ptr<Decompressor> decompressor;
+    if (const auto compression = Decompressor::compression(archivePath))
+        decompressor = std::make_unique<Decompressor>(archivePath, *compression);
     auto reader = std::make_unique<ArchiveReader>();
     archive* a = reader->get();
     if (!a)
@@ -269,13 +491,20 @@ KivArchiveResult<void> KivArchiver::extractWithLibarchive(const QString& archive
     archive_read_support_filter_all(a);
     if (password)
         archive_read_add_passphrase(a, password->toUtf8().constData());
-    if (archive_read_open_filename(a, QFile::encodeName(archivePath).constData(), readBlock) != ARCHIVE_OK) {
+    const int opened = decompressor ? archive_read_open(a, decompressor.get(), nullptr, &Decompressor::read, nullptr)
+                                    : archive_read_open_filename(a, QFile::encodeName(archivePath).constData(), readBlock);
+    if (opened != ARCHIVE_OK) {
         reader.reset();
-        return extractSingleFile(archivePath, into, cancel);
+        decompressor.reset();
+        return KivArchiver::extractSingleFile(archivePath, into, cancel);
     }
     if (cancel.isCancelled())
         return std::unexpected(KivArchiveError::cancelled());
+    const int flags = prefixText.isEmpty() ? extractFlags | ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS : extractFlags;
 
+    // The links made so far, by their paths inside the destination.
+    QSet<QByteArray> links;
+    const QByteArray prefix = prefixText.toUtf8();
     bool first = true;
     archive_entry* e = nullptr;
     for (;; first = false) {
@@ -287,51 +516,77 @@ KivArchiveResult<void> KivArchiver::extractWithLibarchive(const QString& archive
             const bool encrypted = t && QString::fromUtf8(t).toLower().contains(QLatin1String("encrypt"));
             if (first && !encrypted) {
                 reader.reset();
-                return extractSingleFile(archivePath, into, cancel);
+                decompressor.reset();
+                return KivArchiver::extractSingleFile(archivePath, into, cancel);
             }
-            return std::unexpected(readError(a, false, password));
+            return std::unexpected(KivArchiver::readError(a, false, password));
         }
 
-        const QString path = ArchiveReader::pathOf(e);
-        const auto components = insideComponents(path);
-        if (!components)
-            return std::unexpected(outside(path));
+        const char* raw = archive_entry_pathname_utf8(e) ? archive_entry_pathname_utf8(e) : archive_entry_pathname(e);
+        auto shown = [raw] { return QString::fromUtf8(raw ? raw : ""); };
+        const auto safe = safePath(raw);
+        if (!safe || throughLink(*safe, links, false))
+            return std::unexpected(outside(shown()));
         const unsigned type = archive_entry_filetype(e);
         if (type == AE_IFCHR || type == AE_IFBLK)
-            return std::unexpected(deviceFile(path));
+            return std::unexpected(deviceFile(shown()));
         if (type == AE_IFLNK) {
             const char* t = archive_entry_symlink_utf8(e);
             if (!t)
                 t = archive_entry_symlink(e);
-            if (!linkStaysInside(*components, t ? QString::fromUtf8(t) : QString()))
-                return std::unexpected(linkOutside(path));
+            if (!linkStaysInside(QString::fromUtf8(*safe).split(QLatin1Char('/')), t ? QString::fromUtf8(t) : QString(), links))
+                return std::unexpected(linkOutside(shown()));
         }
         // A locked entry is never written without its password: some readers
         // would hand back its still-encrypted bytes as the file.
         if (archive_entry_is_encrypted(e) && !password)
             return std::unexpected(KivArchiveError::needsPassword());
-        const bool skip = components->isEmpty() || components->first() == QLatin1String("__MACOSX")
-            || (leaveOutMacFiles && isMacClutter(components->last())) || type == AE_IFIFO || type == AE_IFSOCK;
+        const QByteArrayView last = QByteArrayView(*safe).sliced(safe->lastIndexOf('/') + 1);
+        const bool skip = safe->isEmpty() || *safe == "__MACOSX" || safe->startsWith("__MACOSX/")
+            || (leaveOutMacFiles && KivArchiveWalk::isMacClutter(last)) || type == AE_IFIFO || type == AE_IFSOCK;
         if (skip) {
             archive_read_data_skip(a);
             continue;
         }
-        archive_entry_update_pathname_utf8(e, (root + QLatin1Char('/') + components->join(QLatin1Char('/'))).toUtf8().constData());
+        archive_entry_set_pathname_utf8(e, (prefix + *safe).constData());
         if (const char* hard = archive_entry_hardlink_utf8(e) ? archive_entry_hardlink_utf8(e) : archive_entry_hardlink(e)) {
-            const QString target = QString::fromUtf8(hard);
-            const auto targetComponents = insideComponents(target);
-            if (!targetComponents || targetComponents->isEmpty())
-                return std::unexpected(linkOutside(path));
-            archive_entry_set_hardlink_utf8(e, (root + QLatin1Char('/') + targetComponents->join(QLatin1Char('/'))).toUtf8().constData());
+            const auto target = safePath(hard);
+            // A hard link to a symbolic link is that link again, somewhere else.
+            if (!target || target->isEmpty() || throughLink(*target, links, true))
+                return std::unexpected(linkOutside(shown()));
+            archive_entry_set_hardlink_utf8(e, (prefix + *target).constData());
         }
-        if (archive_read_extract(a, e, extractFlags) < ARCHIVE_WARN)
-            return std::unexpected(readError(a, archive_entry_is_encrypted(e) != 0, password));
+        if (archive_read_extract(a, e, flags) < ARCHIVE_WARN)
+            return std::unexpected(KivArchiver::readError(a, archive_entry_is_encrypted(e) != 0, password));
+        if (type == AE_IFLNK)
+            links.insert(*safe);
         if (cancel.isCancelled())
             return std::unexpected(KivArchiveError::cancelled());
     }
     // Folder modes and times are set when the reader closes, while the folder is still here.
     archive_read_close(a);
     return {};
+}
+
+} // namespace
+
+KivArchiveResult<void> KivArchiver::extractWithLibarchive(const QString& archivePath, const QString& into,
+                                                          const std::optional<QString>& password, bool leaveOutMacFiles,
+                                                          const CancelToken& cancel)
+{
+    // libarchive's link guard looks at every folder of an entry's path from
+    // the first one on. The entries are therefore written relative to the
+    // destination, from a thread whose working folder (unshared from the rest
+    // of the process, as is its file-mode mask) is the destination. Where
+    // that cannot be had, they are written by absolute path, which must not
+    // pass through a linked folder above the destination.
+    const QString root = QFileInfo(into).canonicalFilePath();
+    KivArchiveResult<void> result;
+    std::thread([&] {
+        const bool own = ::unshare(CLONE_FS) == 0 && ::chdir(QFile::encodeName(root).constData()) == 0;
+        result = unpackEntries(archivePath, into, own ? QString() : root + QLatin1Char('/'), password, leaveOutMacFiles, cancel);
+    }).join();
+    return result;
 }
 
 KivArchiveResult<void> KivArchiver::extractWithTool(const QString& archivePath, const QString& into, const QString& password,
@@ -382,6 +637,7 @@ void KivArchiver::trashArchive(const QString& archivePath)
 KivArchiveResult<QString> KivArchiver::extractOnWorker(const QString& archivePath, const std::optional<QString>& password,
                                                        const KivArchiveExtractOptions& options, const CancelToken& cancel)
 {
+    allocatorReady();
     // 1
     localeReady();
     Scratch scratch;

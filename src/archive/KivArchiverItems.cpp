@@ -1,9 +1,11 @@
 #include "archive/KivArchiver.h"
+#include "archive/KivArchiverWalk.h"
 
 #include "platform/Paths.h"
 #include "shelf/KivDropCache.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <clocale>
@@ -14,36 +16,6 @@
 namespace quavelin {
 
 namespace {
-
-void addEntry(QList<KivArchiver::Entry>& out, const QFileInfo& info, const QString& path)
-{
-    KivArchiver::Entry e;
-    e.source = info.absoluteFilePath();
-    e.path = path;
-    if (info.isSymLink()) {
-        e.isLink = true;
-    } else if (info.isDir()) {
-        e.isDirectory = true;
-    } else {
-        e.size = info.exists() ? info.size() : 0;
-    }
-    out << e;
-}
-
-// Everything below a folder, pre-order, hidden items included, links never followed.
-void walk(QList<KivArchiver::Entry>& out, const QString& folder, const QString& prefix, bool leaveOut)
-{
-    const QFileInfoList children = QDir(folder).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& child : children) {
-        if (leaveOut && KivArchiver::isMacClutter(child.fileName()))
-            continue;
-        const QString path = prefix + QLatin1Char('/') + child.fileName();
-        addEntry(out, child, path);
-        if (child.isDir() && !child.isSymLink())
-            walk(out, child.absoluteFilePath(), path, leaveOut);
-    }
-}
 
 bool isInside(const QString& path, const QString& folder)
 {
@@ -87,16 +59,11 @@ bool KivArchiver::localeReady()
 
 QList<KivArchiver::Entry> KivArchiver::entries(const QStringList& items, bool leaveOutMacFiles)
 {
-    QSet<QString> topNames;
     QList<Entry> out;
-    for (const QString& item : items) {
-        const QFileInfo info(item);
-        // A chosen item is always written, clutter or not.
-        const QString top = uniqueName(info.fileName(), topNames);
-        addEntry(out, info, top);
-        if (info.isDir() && !info.isSymLink())
-            walk(out, info.absoluteFilePath(), top, leaveOutMacFiles);
-    }
+    KivArchiveWalk walk(items, leaveOutMacFiles);
+    KivArchiveWalk::Item item;
+    while (walk.next(item))
+        out << Entry{QFile::decodeName(item.source), QString::fromUtf8(item.path), item.isDirectory(), item.isLink(), item.size()};
     return out;
 }
 

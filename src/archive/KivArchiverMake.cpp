@@ -1,4 +1,6 @@
 #include "archive/KivArchiver.h"
+#include "archive/KivArchiverRead.h"
+#include "archive/KivArchiverWalk.h"
 
 #include "shelf/KivDropCache.h"
 
@@ -97,7 +99,13 @@ KivArchiveResult<void> KivArchiver::verify(const QString& archivePath, KivArchiv
                                            const std::optional<QString>& password, const CancelToken& cancel)
 {
     switch (format) {
-    case KivArchiveFormat::zip:
+    case KivArchiveFormat::zip: {
+        // Read in order, so that checking a ZIP of any number of entries takes the same small memory.
+        auto counted = testArchive(archivePath, password, cancel, true);
+        if (!counted)
+            return std::unexpected(counted.error());
+        return {};
+    }
     case KivArchiveFormat::sevenZip:
     case KivArchiveFormat::tar:
     case KivArchiveFormat::tarGz:
@@ -123,6 +131,7 @@ KivArchiveResult<void> KivArchiver::verify(const QString& archivePath, KivArchiv
 KivArchiveResult<QString> KivArchiver::makeOnWorker(const QStringList& items, const KivArchiveOptions& options,
                                                     const Progress& progress, const CancelToken& cancel)
 {
+    allocatorReady();
     auto report = [&](double v) {
         if (progress)
             progress(v);
@@ -146,11 +155,8 @@ KivArchiveResult<QString> KivArchiver::makeOnWorker(const QStringList& items, co
     const bool imageFormat = options.format == KivArchiveFormat::dmg || options.format == KivArchiveFormat::iso;
     const bool clutter = options.leaveOutMacFiles && !imageFormat;
     const QString firstItem = QFileInfo(items.first()).absoluteFilePath();
-    const QList<Entry> list = entries(items, clutter);
-    qint64 total = 0;
-    for (const Entry& e : list)
-        total += e.size;
-    total = std::max<qint64>(total, 1);
+    // Counted by a walk of its own, so that no list of the whole tree is ever held.
+    const qint64 total = std::max<qint64>(KivArchiveWalk::totalSize(items, clutter), 1);
 
     // 6: the work folder
     const QString workItem = KivDropCache::newURL(QStringLiteral("archive")).toLocalFile();
@@ -202,7 +208,7 @@ KivArchiveResult<QString> KivArchiver::makeOnWorker(const QStringList& items, co
         // commas that would split libarchive's option text.
         const QString volume = options.format == KivArchiveFormat::iso ? base.left(30).replace(QLatin1Char(','), QLatin1Char(' '))
                                                                         : QString();
-        return write(list, output, options, total, progress, cancel, volume);
+        return write(items, clutter, output, options, total, progress, cancel, volume);
     }();
     auto finished = [&]() -> KivArchiveResult<void> {
         if (!written)

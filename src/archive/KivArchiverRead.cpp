@@ -2,6 +2,7 @@
 
 #include "archive/KivArchiver.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -131,6 +132,33 @@ KivArchiveResult<QList<KivArchiver::Listing>> KivArchiver::list(const QString& a
     return rows;
 }
 
+QStringList splitPieces(const QString& first)
+{
+    const QFileInfo info(first);
+    const QString whole = info.fileName().left(info.fileName().size() - 4);
+    QStringList out;
+    for (int n = 1;; ++n) {
+        const QString piece = info.dir().filePath(KivArchiver::pieceName(whole, n));
+        if (!QFileInfo(piece).isFile())
+            return out;
+        out << piece;
+    }
+}
+
+int openArchive(archive* reader, const QString& path)
+{
+    // The pieces of a split archive are read as the one archive they make:
+    // a 7z archive keeps its list of entries in its last piece.
+    QList<QByteArray> names;
+    for (const QString& p : QFileInfo(path).suffix() == QLatin1String("001") ? splitPieces(path) : QStringList{path})
+        names << QFile::encodeName(p);
+    std::vector<const char*> list;
+    for (const QByteArray& n : std::as_const(names))
+        list.push_back(n.constData());
+    list.push_back(nullptr);
+    return archive_read_open_filenames(reader, list.data(), readBlock);
+}
+
 bool KivArchiver::needsPassword(const QString& archivePath)
 {
     localeReady();
@@ -141,14 +169,10 @@ bool KivArchiver::needsPassword(const QString& archivePath)
     archive* a = reader.get();
     if (!a)
         return false;
-    const bool piece = ext == QLatin1String("001");
-    if (piece)
-        archive_read_support_format_zip_streamable(a);
-    else
-        supportArchiveFormats(a);
+    supportArchiveFormats(a);
     archive_read_support_filter_all(a);
     auto mentionsEncryption = [&] { return errorText(a).toLower().contains(QLatin1String("encrypt")); };
-    if (archive_read_open_filename(a, QFile::encodeName(archivePath).constData(), readBlock) != ARCHIVE_OK)
+    if (openArchive(a, archivePath) != ARCHIVE_OK)
         return mentionsEncryption();
     archive_entry* e = nullptr;
     for (;;) {
@@ -159,8 +183,6 @@ bool KivArchiver::needsPassword(const QString& archivePath)
             return mentionsEncryption();
         if (e && archive_entry_is_encrypted(e))
             return true;
-        if (piece)
-            return false;
         archive_read_data_skip(a);
     }
 }
@@ -168,11 +190,17 @@ bool KivArchiver::needsPassword(const QString& archivePath)
 KivArchiveResult<int> KivArchiver::test(const QString& archivePath, const std::optional<QString>& password,
                                         const CancelToken& cancel)
 {
-    localeReady();
+    return testArchive(archivePath, password, cancel, false);
+}
+
+KivArchiveResult<int> testArchive(const QString& archivePath, const std::optional<QString>& password, const CancelToken& cancel,
+                                  bool zipInOrder)
+{
+    KivArchiver::localeReady();
     // libarchive cannot decrypt 7z or RAR: locked ones are tested by the user's tools.
     if (password && !password->isEmpty()) {
         const KivArchiveContainer container = archiveContainer(archivePath);
-        if (container != KivArchiveContainer::other && needsPassword(archivePath))
+        if (container != KivArchiveContainer::other && KivArchiver::needsPassword(archivePath))
             return testWithTool(archivePath, container, *password, cancel);
     }
 
@@ -180,11 +208,14 @@ KivArchiveResult<int> KivArchiver::test(const QString& archivePath, const std::o
     archive* a = reader.get();
     if (!a)
         return std::unexpected(KivArchiveError::failed(QStringLiteral("The archive couldn't be opened.")));
-    supportArchiveFormats(a);
+    if (zipInOrder)
+        archive_read_support_format_zip_streamable(a);
+    else
+        supportArchiveFormats(a);
     archive_read_support_filter_all(a);
     if (password)
         archive_read_add_passphrase(a, password->toUtf8().constData());
-    if (archive_read_open_filename(a, QFile::encodeName(archivePath).constData(), readBlock) != ARCHIVE_OK)
+    if (openArchive(a, archivePath) != ARCHIVE_OK)
         return std::unexpected(cannotOpen(a));
 
     int count = 0;
@@ -195,7 +226,7 @@ KivArchiveResult<int> KivArchiver::test(const QString& archivePath, const std::o
         if (r == ARCHIVE_EOF)
             return count;
         if (r < ARCHIVE_WARN)
-            return std::unexpected(readError(a, false, password));
+            return std::unexpected(KivArchiver::readError(a, false, password));
         ++count;
         for (;;) {
             if (cancel.isCancelled())
@@ -204,7 +235,7 @@ KivArchiveResult<int> KivArchiver::test(const QString& archivePath, const std::o
             if (n == 0)
                 break;
             if (n < 0)
-                return std::unexpected(readError(a, e && archive_entry_is_encrypted(e), password));
+                return std::unexpected(KivArchiver::readError(a, e && archive_entry_is_encrypted(e), password));
         }
     }
 }

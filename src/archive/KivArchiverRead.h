@@ -3,7 +3,10 @@
 #include "archive/KivArchiveError.h"
 #include "platform/CancelToken.h"
 
+#include <optional>
+
 #include <QString>
+#include <QStringList>
 
 struct archive;
 struct archive_entry;
@@ -32,9 +35,21 @@ private:
 // result, and any line of plain text passes for one.
 void supportArchiveFormats(archive* reader);
 
+// The pieces of a split archive from its first ("name.001"), in order.
+QStringList splitPieces(const QString& first);
+
+// Opens a reader on the archive, on all its pieces when it is split.
+int openArchive(archive* reader, const QString& path);
+
 // The containers libarchive lists but cannot decrypt.
 enum class KivArchiveContainer { other, sevenZip, rar };
 KivArchiveContainer archiveContainer(const QString& path);
+
+// Reads every entry of the archive through. With `zipInOrder` a ZIP is read
+// entry after entry as written, without first loading its whole directory:
+// for archives this engine has just made.
+KivArchiveResult<int> testArchive(const QString& archive, const std::optional<QString>& password, const CancelToken& cancel,
+                                  bool zipInOrder);
 
 // Reads a locked 7z or RAR archive completely with the user's tool.
 KivArchiveResult<int> testWithTool(const QString& archive, KivArchiveContainer container, const QString& password,

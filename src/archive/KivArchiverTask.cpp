@@ -2,6 +2,8 @@
 
 #include "platform/MainQueue.h"
 
+#include <malloc.h>
+#include <mutex>
 #include <pthread.h>
 #include <sched.h>
 #include <thread>
@@ -32,6 +34,17 @@ KivArchiveTask runDetached(Work work, KivArchiver::Done<QString> done)
 }
 
 } // namespace
+
+void KivArchiver::allocatorReady()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Blocks below 2 MB (a deflate or zstd state, the copy buffer) come
+        // from the heap, and a heap keeps up to 4 MB free at its top.
+        mallopt(M_MMAP_THRESHOLD, 2 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
+    });
+}
 
 KivArchiveTask KivArchiver::make(const QStringList& items, const KivArchiveOptions& options, Progress progress,
                                  Done<QString> done)

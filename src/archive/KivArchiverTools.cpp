@@ -1,4 +1,5 @@
 #include "archive/KivArchiver.h"
+#include "archive/KivArchiverWalk.h"
 
 #include "platform/ProcessRunner.h"
 #include "platform/UserDefaults.h"
@@ -63,6 +64,9 @@ KivArchiveResult<QString> KivArchiver::runProcessOutput(const QString& tool, con
         request.arguments = QStringList{QStringLiteral("-n"), QStringLiteral("19"), request.program} + request.arguments;
         request.program = nice;
     }
+    // Names and passwords reach the tools and come back as UTF-8, whatever
+    // the user's own locale is.
+    request.environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     if (directory)
         request.workingDirectory = *directory;
     if (input)
@@ -86,14 +90,7 @@ KivArchiveResult<QString> KivArchiver::runProcessOutput(const QString& tool, con
     return decodeUtf8(result->standardOutput).value_or(QString());
 }
 
-bool KivArchiver::isMacClutter(const QString& name)
-{
-    static const QSet<QString> names{QStringLiteral(".DS_Store"),  QStringLiteral("__MACOSX"),
-                                     QStringLiteral(".Spotlight-V100"), QStringLiteral(".fseventsd"),
-                                     QStringLiteral(".Trashes"),   QStringLiteral(".TemporaryItems"),
-                                     QStringLiteral("Icon\r")};
-    return names.contains(name) || name.startsWith(QLatin1String("._"));
-}
+bool KivArchiver::isMacClutter(const QString& name) { return KivArchiveWalk::isMacClutter(name.toUtf8()); }
 
 QString KivArchiver::uniqueName(const QString& name, QSet<QString>& among)
 {

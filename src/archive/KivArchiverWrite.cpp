@@ -1,15 +1,22 @@
 #include "archive/KivArchiver.h"
+#include "archive/KivArchiverWalk.h"
 
 #include <QFileInfo>
 
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <thread>
+#include <utility>
 #include <vector>
+#include <zstd.h>
 
 namespace quavelin {
 
@@ -17,7 +24,8 @@ namespace {
 
 // One step of setting up a libarchive writer, in order.
 struct WriterStep {
-    enum class Kind { format, filter, option, formatOption, passphrase };
+    // `zstd` is compressed by libzstd's own workers behind the writer, with the level in `value`.
+    enum class Kind { format, filter, option, formatOption, passphrase, zstd };
     Kind kind;
     QString label;
     QString value;      // format or filter name, option string, or the passphrase
@@ -129,9 +137,10 @@ std::optional<QList<WriterStep>> writerSteps(const KivArchiveOptions& o, const Q
     case KivArchiveFormat::tarXz:
         tarWith(QStringLiteral("xz"), QStringLiteral("XZ"), QStringLiteral("xz:compression-level="), libarchiveLevel(o.level));
         break;
-    // libarchive writes Zstandard and LZ4 itself, so these need no outside tool.
+    // Zstandard and LZ4 are written in process, so these need no outside tool.
     case KivArchiveFormat::tarZst:
-        tarWith(QStringLiteral("zstd"), QStringLiteral("ZSTD"), QStringLiteral("zstd:compression-level="), zstdLevel(o.level));
+        steps << WriterStep{K::format, QStringLiteral("TAR"), QStringLiteral("paxr")};
+        steps << WriterStep{K::zstd, QStringLiteral("ZSTD level"), QStringLiteral("zstd:compression-level=") + QString::number(zstdLevel(o.level))};
         break;
     case KivArchiveFormat::tarLz4:
         tarWith(QStringLiteral("lz4"), QStringLiteral("LZ4"), QStringLiteral("lz4:compression-level="), lz4Level(o.level));
@@ -180,6 +189,8 @@ int applyStep(archive* a, const WriterStep& s)
                                                value.constData());
     case WriterStep::Kind::passphrase:
         return archive_write_set_passphrase(a, value.constData());
+    case WriterStep::Kind::zstd:
+        return ARCHIVE_OK;
     }
     return ARCHIVE_FATAL;
 }
@@ -193,6 +204,123 @@ QString readLink(const QString& path)
     return QFile::decodeName(QByteArray(buf.data(), int(n)));
 }
 
+// A Zstandard file written by libzstd's workers while the archive is put
+// together on the job's thread (libarchive's own filter compresses on that
+// thread alone). Jobs are kept small, so that the workers' buffers stay a few
+// megabytes each.
+class ZstdFile {
+public:
+    static constexpr int jobSize = 1 << 20;
+
+    ZstdFile() = default;
+    ZstdFile(const ZstdFile&) = delete;
+    ZstdFile& operator=(const ZstdFile&) = delete;
+    ~ZstdFile()
+    {
+        if (m_cctx)
+            ZSTD_freeCCtx(m_cctx);
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    // Workers for a level: the fast levels run on several cores; the slow
+    // ones need so much memory per worker that one is enough.
+    static int workers(int level)
+    {
+        if (level > 9)
+            return 0;
+        return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    }
+
+    bool open(const QByteArray& path, int level)
+    {
+        m_fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        m_cctx = ZSTD_createCCtx();
+        if (m_fd < 0 || !m_cctx)
+            return false;
+        ZSTD_CCtx_setParameter(m_cctx, ZSTD_c_compressionLevel, level);
+        ZSTD_CCtx_setParameter(m_cctx, ZSTD_c_checksumFlag, 1);
+        // Without thread support in the library these fail, and it compresses on this thread.
+        if (const int n = workers(level); n > 0 && !ZSTD_isError(ZSTD_CCtx_setParameter(m_cctx, ZSTD_c_nbWorkers, n)))
+            ZSTD_CCtx_setParameter(m_cctx, ZSTD_c_jobSize, jobSize);
+        m_out.resize(ZSTD_CStreamOutSize());
+        return true;
+    }
+
+    bool write(const void* data, size_t size)
+    {
+        ZSTD_inBuffer in{data, size, 0};
+        return pump(in, ZSTD_e_continue);
+    }
+
+    void abandon() { m_abandoned = true; }
+
+    bool finish()
+    {
+        if (m_abandoned)
+            return true;
+        ZSTD_inBuffer in{nullptr, 0, 0};
+        if (!pump(in, ZSTD_e_end))
+            return false;
+        const int fd = std::exchange(m_fd, -1);
+        return ::close(fd) == 0;
+    }
+
+    QString error() const { return m_error; }
+
+private:
+    bool pump(ZSTD_inBuffer& in, ZSTD_EndDirective mode)
+    {
+        for (;;) {
+            ZSTD_outBuffer out{m_out.data(), m_out.size(), 0};
+            const size_t left = ZSTD_compressStream2(m_cctx, &out, &in, mode);
+            if (ZSTD_isError(left)) {
+                m_error = QString::fromUtf8(ZSTD_getErrorName(left));
+                return false;
+            }
+            for (size_t done = 0; done < out.pos;) {
+                const ssize_t n = ::write(m_fd, m_out.data() + done, out.pos - done);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    m_error = QString::fromLocal8Bit(std::strerror(errno));
+                    return false;
+                }
+                done += size_t(n);
+            }
+            const bool settled = mode == ZSTD_e_continue ? in.pos == in.size : left == 0;
+            if (settled)
+                return true;
+        }
+    }
+
+    int m_fd = -1;
+    bool m_abandoned = false;
+    ZSTD_CCtx* m_cctx = nullptr;
+    std::vector<char> m_out;
+    QString m_error;
+};
+
+la_ssize_t zstdWrite(archive* a, void* client, const void* buffer, size_t length)
+{
+    auto* file = static_cast<ZstdFile*>(client);
+    if (!file->write(buffer, length)) {
+        archive_set_error(a, EIO, "%s", file->error().toUtf8().constData());
+        return -1;
+    }
+    return la_ssize_t(length);
+}
+
+int zstdClose(archive* a, void* client)
+{
+    auto* file = static_cast<ZstdFile*>(client);
+    if (!file->finish()) {
+        archive_set_error(a, EIO, "%s", file->error().toUtf8().constData());
+        return ARCHIVE_FATAL;
+    }
+    return ARCHIVE_OK;
+}
+
 } // namespace
 
 QStringList KivArchiver::writerOptions(const KivArchiveOptions& options, const QString& volumeName)
@@ -200,12 +328,12 @@ QStringList KivArchiver::writerOptions(const KivArchiveOptions& options, const Q
     QStringList out;
     if (auto steps = writerSteps(options, volumeName))
         for (const WriterStep& s : *steps)
-            if (s.kind == WriterStep::Kind::option)
+            if (s.kind == WriterStep::Kind::option || s.kind == WriterStep::Kind::zstd)
                 out << s.value;
     return out;
 }
 
-KivArchiveResult<void> KivArchiver::write(const QList<Entry>& entries, const QString& output,
+KivArchiveResult<void> KivArchiver::write(const QStringList& items, bool leaveOutMacFiles, const QString& output,
                                           const KivArchiveOptions& options, qint64 total, const Progress& progress,
                                           const CancelToken& cancel, const QString& volumeName)
 {
@@ -214,61 +342,99 @@ KivArchiveResult<void> KivArchiver::write(const QList<Entry>& entries, const QSt
     if (!steps)
         return std::unexpected(KivArchiveError::failed(KivArchiveFormats::title(options.format)
                                                        + QStringLiteral(" isn't written this way.")));
+    // Declared before the writer's handle, so that the writer (whose last
+    // act is to close its output) goes first.
+    ZstdFile zstdFile;
     std::unique_ptr<archive, decltype(&archive_write_free)> handle(archive_write_new(), &archive_write_free);
     archive* a = handle.get();
     if (!a)
         return std::unexpected(KivArchiveError::failed(QStringLiteral("The archive couldn't be started.")));
+    // A writer given up on is not finished first: nothing more is compressed for it.
+    struct GiveUp {
+        ZstdFile& file;
+        bool finished = false;
+        ~GiveUp()
+        {
+            if (!finished)
+                file.abandon();
+        }
+    } giveUp{zstdFile};
 
-    for (const WriterStep& s : *steps)
-        if (auto ok = check(applyStep(a, s), a, s.label); !ok)
+    std::optional<int> zstd;
+    for (const WriterStep& s : *steps) {
+        if (s.kind == WriterStep::Kind::zstd)
+            zstd = s.value.section(QLatin1Char('='), 1).toInt();
+        else if (auto ok = check(applyStep(a, s), a, s.label); !ok)
             return ok;
-    if (auto ok = check(archive_write_open_filename(a, QFile::encodeName(output).constData()), a,
-                        QStringLiteral("Couldn't create the archive"));
-        !ok)
+    }
+    const QByteArray outputName = QFile::encodeName(output);
+    const int opened = [&] {
+        if (!zstd)
+            return archive_write_open_filename(a, outputName.constData());
+        if (!zstdFile.open(outputName, *zstd)) {
+            archive_set_error(a, errno, "%s", std::strerror(errno));
+            return ARCHIVE_FATAL;
+        }
+        // Whole blocks go to the compressor as they fill; the last one is not padded.
+        archive_write_set_bytes_in_last_block(a, 1);
+        return archive_write_open2(a, &zstdFile, nullptr, zstdWrite, zstdClose, nullptr);
+    }();
+    if (auto ok = check(opened, a, QStringLiteral("Couldn't create the archive")); !ok)
         return ok;
 
     std::vector<char> buffer(copyBlock, 0);
     qint64 written = 0;
     total = std::max<qint64>(total, 1);
-    for (const Entry& entry : entries) {
+    // Progress is told when it has moved by a thousandth, not for every block.
+    int told = -1;
+    auto report = [&] {
+        const double fraction = std::min(0.95, double(written) / double(total) * 0.95);
+        if (const int step = int(fraction * 1000); progress && step != told) {
+            told = step;
+            progress(fraction);
+        }
+    };
+    std::unique_ptr<archive_entry, decltype(&archive_entry_free)> e(archive_entry_new(), &archive_entry_free);
+    if (!e)
+        return std::unexpected(KivArchiveError::failed(QStringLiteral("The archive couldn't be started.")));
+    KivArchiveWalk walk(items, leaveOutMacFiles);
+    KivArchiveWalk::Item item;
+    while (walk.next(item)) {
         if (cancel.isCancelled())
             return std::unexpected(KivArchiveError::cancelled());
-        std::unique_ptr<archive_entry, decltype(&archive_entry_free)> e(archive_entry_new(), &archive_entry_free);
-        if (!e)
-            continue;
-        archive_entry_update_pathname_utf8(e.get(), entry.path.toUtf8().constData());
-        struct stat st {};
-        const QByteArray source = QFile::encodeName(entry.source);
-        if (::lstat(source.constData(), &st) != 0)
-            continue; // gone since it was listed
+        if (!item.readable)
+            continue; // gone, or never there
+        archive_entry_clear(e.get());
+        archive_entry_update_pathname_utf8(e.get(), item.path.constData());
+        const struct stat& st = item.st;
         archive_entry_set_perm(e.get(), st.st_mode & 07777);
         archive_entry_set_mtime(e.get(), st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-        if (entry.isDirectory) {
+        if (item.isDirectory()) {
             archive_entry_set_filetype(e.get(), AE_IFDIR);
             archive_entry_set_size(e.get(), 0);
-        } else if (entry.isLink) {
+        } else if (item.isLink()) {
             archive_entry_set_filetype(e.get(), AE_IFLNK);
-            archive_entry_update_symlink_utf8(e.get(), readLink(entry.source).toUtf8().constData());
+            archive_entry_update_symlink_utf8(e.get(), readLink(QFile::decodeName(item.source)).toUtf8().constData());
             archive_entry_set_size(e.get(), 0);
         } else {
             archive_entry_set_filetype(e.get(), AE_IFREG);
-            archive_entry_set_size(e.get(), st.st_size);
+            archive_entry_set_size(e.get(), item.size());
         }
-        if (auto ok = check(archive_write_header(a, e.get()), a, entry.path); !ok)
+        const QString shownPath = QString::fromUtf8(item.path);
+        if (auto ok = check(archive_write_header(a, e.get()), a, shownPath); !ok)
             return ok;
-        if (entry.isDirectory || entry.isLink)
+        if (!item.isFile())
             continue;
 
-        const QString unreadable = QFileInfo(entry.source).fileName() + QStringLiteral(" couldn't be read.");
-        const int fd = ::open(source.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        const int fd = ::open(item.source.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        const QString unreadable = QFile::decodeName(item.source.mid(item.source.lastIndexOf('/') + 1))
+            + QStringLiteral(" couldn't be read.");
         if (fd < 0)
             return std::unexpected(KivArchiveError::failed(unreadable));
         std::unique_ptr<int, void (*)(int*)> closer(new int(fd), [](int* p) {
             ::close(*p);
             delete p;
         });
-        if (cancel.isCancelled())
-            return std::unexpected(KivArchiveError::cancelled());
         for (;;) {
             const ssize_t n = ::read(fd, buffer.data(), buffer.size());
             if (n < 0)
@@ -276,14 +442,14 @@ KivArchiveResult<void> KivArchiver::write(const QList<Entry>& entries, const QSt
             if (n == 0)
                 break;
             if (archive_write_data(a, buffer.data(), size_t(n)) < 0)
-                return std::unexpected(libarchiveFailure(entry.path, a, ARCHIVE_FATAL));
+                return std::unexpected(libarchiveFailure(shownPath, a, ARCHIVE_FATAL));
             written += n;
-            if (progress)
-                progress(std::min(0.95, double(written) / double(total) * 0.95));
+            report();
             if (cancel.isCancelled())
                 return std::unexpected(KivArchiveError::cancelled());
         }
     }
+    giveUp.finished = true;
     if (auto ok = check(archive_write_close(a), a, QStringLiteral("Couldn't finish the archive")); !ok)
         return ok;
     return {};

@@ -1,9 +1,7 @@
 #include "app/QuavelinAppDelegate.h"
 #include "app/QuavelinLaunchRequest.h"
 #include "archive/KivArchiveCenter.h"
-#include "archive/KivArchiveShelfBridge.h"
 #include "archive/views/KivDropArchiveDialog.h"
-#include "platform/LogFile.h"
 #include "platform/SingleInstance.h"
 #include "platform/UserDefaults.h"
 #include "platform/fakes/FakeAppPresence.h"
@@ -12,6 +10,7 @@
 #include "platform/fakes/FakeWindowServer.h"
 #include "platform/fakes/FakeWorkspace.h"
 #include "platform/fakes/ManualMainQueue.h"
+#include "shelf/KivDropShakeLog.h"
 #include "support/TestHome.h"
 #include "ui/KivDropActionToast.h"
 
@@ -105,7 +104,7 @@ protected:
     }
     QString shakeLog() const
     {
-        QFile f(LogFile(QString::fromLatin1(KivArchiveShelfBridge::shakeLogFile)).path());
+        QFile f(KivDropShakeLog::path());
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
     static bool spinUntil(const std::function<bool()>& done)

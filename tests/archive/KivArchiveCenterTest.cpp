@@ -3,20 +3,23 @@
 
 #include "archive/KivArchiveCenter.h"
 #include "archive/KivArchivePasswords.h"
-#include "archive/KivArchiveShelfBridge.h"
 #include "platform/FileManager.h"
 #include "platform/Keychain.h"
-#include "platform/LogFile.h"
+#include "shelf/KivDropShakeLog.h"
+#include "ui/KivHaptics.h"
 #include "platform/MainQueue.h"
+#include "platform/Paths.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 #include "platform/fakes/FakeFileManager.h"
+#include "platform/fakes/FakeHapticPerformer.h"
 #include "platform/fakes/FakeWorkspace.h"
 #include "platform/fakes/FakeKeychain.h"
 #include "platform/fakes/ManualMainQueue.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -91,6 +94,8 @@ protected:
         files = &Platform::current().installNew<FileManager, FakeFileManager>();
         workspace = &Platform::current().installNew<Workspace, FakeWorkspace>();
         Platform::current().installNew<Keychain, FakeKeychain>();
+        haptics = &Platform::current().installNew<HapticPerformer, FakeHapticPerformer>();
+        KivHaptics::resetThrottle();
         KivArchivePasswords::resetForTesting();
         KivArchiveCenter::Surroundings s;
         s.chooseFolder = [this] {
@@ -103,7 +108,6 @@ protected:
         };
         s.showArchiveDialog = [this](const QStringList& f, bool locked) { dialogs << qMakePair(f, locked); };
         s.showMainPanel = [this] { ++panelShown; };
-        s.haptic = [this](bool success) { haptics << success; };
         s.showToast = [this](const KivToastResult& t) { toasts << t; };
         s.endProgressToast = [this] { ++progressEnded; };
         s.recordReceipt = [this](const KivDropReceipt& r) { receipts << r; };
@@ -151,8 +155,14 @@ protected:
     }
     QString shakeLog() const
     {
-        QFile f(LogFile(QString::fromLatin1(KivArchiveShelfBridge::shakeLogFile)).path());
+        QFile f(KivDropShakeLog::path());
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    // The trackpad taps so far: one for a click, two in quick succession for a bump.
+    size_t taps()
+    {
+        queue->advance(0.05);
+        return haptics->performed.size();
     }
 
     ManualMainQueue* queue = nullptr;
@@ -166,7 +176,7 @@ protected:
     std::function<void(const QString&)> promptAnswer;
     QList<QPair<QStringList, bool>> dialogs;
     int panelShown = 0;
-    QList<bool> haptics;
+    FakeHapticPerformer* haptics = nullptr;
     QList<KivToastResult> toasts;
     int progressEnded = 0;
     QList<KivDropReceipt> receipts;
@@ -263,7 +273,7 @@ TEST_F(ArchiveCenter, aSuccessToastsRecordsAReceiptAndRevealsOnlyUnpackedResults
     EXPECT_EQ(toasts[0].reveal, QUrl::fromLocalFile(QStringLiteral("/out/Holiday.zip")));
     EXPECT_EQ(toasts[0].kind, KivToastKind::archive);
     EXPECT_EQ(toasts[0].duration, 3);
-    EXPECT_EQ(haptics, QList<bool>{true});
+    EXPECT_EQ(taps(), 1u);
     ASSERT_EQ(receipts.size(), 1);
     EXPECT_EQ(receipts[0].title, QStringLiteral("Archive made"));
     EXPECT_EQ(receipts[0].outputs, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/out/Holiday.zip"))});
@@ -278,7 +288,7 @@ TEST_F(ArchiveCenter, aSuccessToastsRecordsAReceiptAndRevealsOnlyUnpackedResults
     ASSERT_EQ(fake.extracts.size(), 1);
     fake.extracts[0].done(QStringLiteral("/out/b"));
     EXPECT_EQ(toasts.size(), 1);
-    EXPECT_EQ(haptics.size(), 1);
+    EXPECT_EQ(taps(), 1u);
     EXPECT_EQ(progressEnded, 1);
     ASSERT_EQ(receipts.size(), 2);
     EXPECT_EQ(receipts[1].title, QStringLiteral("Extracted"));
@@ -311,6 +321,7 @@ TEST_F(ArchiveCenter, cancellingAQueuedJobIsSilentAndARunningOneSaysStopped)
     EXPECT_FALSE(toasts[0].success);
     EXPECT_EQ(toasts[0].title, QStringLiteral("Stopped"));
     EXPECT_EQ(toasts[0].detail, QStringLiteral("Making ZIP was cancelled. Nothing half made was kept."));
+    EXPECT_EQ(taps(), 2u);
     EXPECT_TRUE(receipts.isEmpty());
     // The cancelled queued job never started.
     EXPECT_EQ(fake.makes.size(), 1);
@@ -324,7 +335,7 @@ TEST_F(ArchiveCenter, aFailureKeepsItsMessage)
     ASSERT_EQ(toasts.size(), 1);
     EXPECT_EQ(toasts[0].title, QStringLiteral("Making ZIP didn't work"));
     EXPECT_EQ(toasts[0].detail, QStringLiteral("There's nothing to archive."));
-    EXPECT_EQ(haptics, QList<bool>{false});
+    EXPECT_EQ(taps(), 2u);
     EXPECT_TRUE(receipts.isEmpty());
     center->clearFinished();
     EXPECT_TRUE(center->jobs().isEmpty());
@@ -474,6 +485,19 @@ TEST_F(ArchiveCenter, finderRequestsNeedTheSharedSecret)
     const QString token = KivArchiveCenter::provisionFinderToken();
     EXPECT_EQ(token.size(), 64);
     EXPECT_EQ(KivArchiveCenter::provisionFinderToken(), token);
+    const QString tokenFile = Paths::applicationSupport() + QLatin1Char('/') + QLatin1String(KivArchiveCenter::finderTokenFile);
+    const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto all = owner | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFile::permissions(tokenFile) & all, owner);
+    // Another installation makes a secret of its own.
+    {
+        QTemporaryDir other;
+        Paths::setHomeForTesting(other.path());
+        EXPECT_NE(KivArchiveCenter::provisionFinderToken(), token);
+        Paths::setHomeForTesting(home());
+    }
+    EXPECT_EQ(KivArchiveCenter::finderToken(), token);
     const QStringList paths{urls({QStringLiteral("a.txt")}).first().toLocalFile()};
 
     EXPECT_FALSE(center->handleFinderRequest(finderURL(QStringLiteral("quick"), QStringLiteral("wrong"), paths)));

@@ -70,6 +70,18 @@ TEST_F(ArchivePasswords, anEmptyPasswordRemovesTheSavedOne)
     EXPECT_TRUE(keychain->items.isEmpty());
 }
 
+TEST_F(ArchivePasswords, aPasswordTheKeyringRefusesIsNotMarkedSaved)
+{
+    set(KivArchivePasswords::useDefaultKey, true);
+    set(KivArchivePasswords::tryDefaultKey, true);
+    EXPECT_TRUE(KivArchivePasswords::setDefault(QStringLiteral("old")));
+    keychain->refuseStores = true;
+    EXPECT_FALSE(KivArchivePasswords::setDefault(QStringLiteral("new")));
+    EXPECT_EQ(UserDefaults::standard().boolValue(QStringLiteral("quavelinArchiveHasDefaultPassword")), false);
+    EXPECT_FALSE(KivArchivePasswords::forNewArchives().has_value());
+    EXPECT_FALSE(KivArchivePasswords::forOpening().has_value());
+}
+
 TEST_F(ArchivePasswords, scriptedShelfTestsNeverTouchTheKeyringOrTheSettings)
 {
     KivArchiveShelfBridge::setTestModeForTesting(true);

@@ -6,8 +6,11 @@
 #include "platform/Screens.h"
 #include "platform/fakes/FakeScreens.h"
 #include "platform/fakes/ManualMainQueue.h"
+#include "ui/KivEnvironment.h"
 #include "ui/KivTheme.h"
+#include "ui/KivTooltipStore.h"
 
+#include <QEnterEvent>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -177,6 +180,7 @@ TEST_F(ProgressCard, showsFourRowsAndCountsTheRest)
     for (int i = 0; i < 6; ++i)
         queueJob(QStringLiteral("f%1").arg(i));
     KivArchiveProgressCardView view(center.get());
+    view.show();
     const auto buttons = view.cancelButtons();
     ASSERT_EQ(buttons.size(), 4);
     // Oldest first: the first row is the first job queued.
@@ -201,13 +205,28 @@ TEST_F(ProgressCard, cancelOnARowCancelsItsJob)
     queueJob(QStringLiteral("b"));
     queueJob(QStringLiteral("c"));
     KivArchiveProgressCardView view(center.get());
-    view.resize(view.sizeHint());
+    view.show();
     const auto buttons = view.cancelButtons();
     ASSERT_EQ(buttons.size(), 3);
     const QUuid waiting = buttons[2].first;
     EXPECT_EQ(center->job(waiting)->state.kind, Kind::queued);
-    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, buttons[2].second.center().toPoint());
+    // The click lands on whatever control the row shows there.
+    const QPoint at = buttons[2].second.center().toPoint();
+    QWidget* target = view.childAt(at);
+    ASSERT_NE(target, nullptr);
+    // Resting on Cancel explains it.
+    const QPointF inside = target->mapFrom(&view, at);
+    QEnterEvent enter(inside, inside, target->mapToGlobal(inside));
+    QCoreApplication::sendEvent(target, &enter);
+    queue->advance(0.35);
+    KivTooltipStore* tips = KivEnvironment::tooltipStore(target);
+    ASSERT_NE(tips, nullptr);
+    ASSERT_TRUE(tips->active().has_value());
+    EXPECT_EQ(tips->active()->text, QString::fromLatin1(KivArchiveProgressCardView::cancelHelp));
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(&view, at));
     EXPECT_EQ(center->job(waiting)->state.kind, Kind::cancelled);
+    // The row now says so, and offers no Cancel any more.
+    EXPECT_EQ(view.cancelButtons().size(), 2);
 }
 
 TEST_F(ProgressCard, drawsTheOutcomeMarksInTheThemeColours)
@@ -220,7 +239,7 @@ TEST_F(ProgressCard, drawsTheOutcomeMarksInTheThemeColours)
     KivArchiveProgressCardView view(center.get());
     const QImage img = render(view);
     if (auto out = qEnvironmentVariable("QUAVELIN_CARD_SNAPSHOT"); !out.isEmpty())
-        img.save(out);
+        img.save(out + QStringLiteral("-outcomes.png"));
     // Each row's mark sits 10 points into the row, 26 points square; its centre holds the glyph's colour.
     auto near = [](QColor a, QColor b) { return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40; };
     const double rowLeft = KivArchiveProgressCardView::outerPadding + KivArchiveProgressCardView::cardPadding;
@@ -237,4 +256,23 @@ TEST_F(ProgressCard, drawsTheOutcomeMarksInTheThemeColours)
     }
     EXPECT_GT(green, 40);
     EXPECT_GT(red, 40);
+}
+
+TEST_F(ProgressCard, aFailureShowsAtMostTwoLinesOfItsMessage)
+{
+    const QString twoLines = QStringLiteral("A long message that explains at length what went wrong with this archive so that it needs two lines.");
+    auto heightFor = [&](const QString& message) {
+        queueJob(QStringLiteral("bad"));
+        dones.last()(std::unexpected(KivArchiveError::failed(message)));
+        KivArchiveProgressCardView view(center.get());
+        view.show();
+        view.sync();
+        const int h = view.sizeHint().height();
+        center->clearFinished();
+        return h;
+    };
+    const int oneLine = heightFor(QStringLiteral("Short."));
+    const int two = heightFor(twoLines);
+    EXPECT_GT(two, oneLine);
+    EXPECT_EQ(heightFor(twoLines + QLatin1Char(' ') + twoLines + QLatin1Char(' ') + twoLines), two);
 }

@@ -156,6 +156,17 @@ TEST_F(ArchiverExtract, refusesEntriesThatReachOutsideAndWritesNothing)
          QStringLiteral("This archive holds a device file, “null”, which is never unpacked, so nothing was unpacked.")},
         {"hard link", {{QStringLiteral("a.txt"), T::file, "a"}, {QStringLiteral("h"), T::hardlink, {}, QStringLiteral("../a.txt")}},
          QStringLiteral("This archive holds a link, “h”, that points outside the folder it unpacks into, so nothing was unpacked.")},
+        // Each link reads as inside, but the second goes on through the first, which leads to the top.
+        {"link through a link", {{QStringLiteral("d1/d2/s"), T::symlink, {}, QStringLiteral("../..")},
+                                 {QStringLiteral("t"), T::symlink, {}, QStringLiteral("d1/d2/s/../..")}},
+         QStringLiteral("This archive holds a link, “t”, that points outside the folder it unpacks into, so nothing was unpacked.")},
+        {"entry through a link", {{QStringLiteral("s"), T::symlink, {}, QStringLiteral("sub")},
+                                  {QStringLiteral("s/evil.txt"), T::file, "evil"}},
+         QStringLiteral("This archive would put “s/evil.txt” outside the folder it unpacks into, so nothing was unpacked.")},
+        // A hard link to a symbolic link is that link again, where its target means something else.
+        {"hard link to a link", {{QStringLiteral("d/l"), T::symlink, {}, QStringLiteral("../a")},
+                                 {QStringLiteral("h"), T::hardlink, {}, QStringLiteral("d/l")}},
+         QStringLiteral("This archive holds a link, “h”, that points outside the folder it unpacks into, so nothing was unpacked.")},
     };
     for (const Row& row : rows) {
         const QString archive = tar(QStringLiteral("evil.tar"), row.entries);
@@ -220,6 +231,23 @@ TEST_F(ArchiverExtract, unknownOrDamagedFilesFailInsteadOfComingBackAsCopies)
     r = KivArchiver::extractOnWorker(*made, std::nullopt, options(), {});
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(boxContents(), (QStringList{QStringLiteral("broken.zip"), QStringLiteral("notes.zip")}));
+    QFile::remove(*made);
+
+    // Compressed tars are decompressed on a thread of their own; damage there fails the job just the same.
+    o.level = KivArchiveLevel::normal;
+    for (KivArchiveFormat format : {KivArchiveFormat::tarGz, KivArchiveFormat::tarZst}) {
+        o.format = format;
+        made = KivArchiver::makeOnWorker({item}, o, {}, {});
+        ASSERT_TRUE(made.has_value());
+        bytes = readBytes(*made);
+        for (qsizetype i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i)
+            bytes[i] = char(~bytes[i]);
+        writeBytes(*made, bytes);
+        r = KivArchiver::extractOnWorker(*made, std::nullopt, options(), {});
+        ASSERT_FALSE(r.has_value()) << rawValue(format).toStdString();
+        EXPECT_EQ(boxContents(), (QStringList{QStringLiteral("broken.") + rawValue(format), QStringLiteral("notes.zip")}));
+        QFile::remove(*made);
+    }
 }
 
 TEST_F(ArchiverExtract, aSingleCompressedFileIsUnpackedAsThatFile)

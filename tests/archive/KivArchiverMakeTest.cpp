@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -126,13 +127,16 @@ TEST_F(ArchiverMake, cancellingWhileWritingRemovesTheHalfMadeArchive)
 {
     const QString item = home() + QStringLiteral("/in/big.bin");
     writeBytes(item, randomBytes(4 * 1048576));
-    CancelToken cancel;
-    auto made = KivArchiver::makeOnWorker({item}, options(), [&](double) { cancel.cancel(); }, cancel);
-    ASSERT_FALSE(made.has_value());
-    EXPECT_TRUE(made.error().isCancelled());
-    EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("/in/Holiday.zip")));
-    EXPECT_TRUE(cacheLeftovers().isEmpty());
-    EXPECT_TRUE(QFileInfo::exists(item));
+    // ZIP through libarchive's own file, tar.zst through the compressing workers.
+    for (KivArchiveFormat format : {KivArchiveFormat::zip, KivArchiveFormat::tarZst}) {
+        CancelToken cancel;
+        auto made = KivArchiver::makeOnWorker({item}, options(format), [&](double) { cancel.cancel(); }, cancel);
+        ASSERT_FALSE(made.has_value());
+        EXPECT_TRUE(made.error().isCancelled());
+        EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("/in/Holiday.") + rawValue(format))) << rawValue(format).toStdString();
+        EXPECT_TRUE(cacheLeftovers().isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(item));
+    }
 }
 
 TEST_F(ArchiverMake, aLinkToAFolderIsStoredAsALink)
@@ -250,6 +254,10 @@ TEST_F(ArchiverMake, rarSplitsIntoThePartsFolderAndGetsThePasswordOnItsInput)
     for (const QString& a : args)
         EXPECT_FALSE(a.contains(QStringLiteral("pässwörd")));
     EXPECT_EQ(readBytes(home() + QStringLiteral("/stdin")), QStringLiteral("pässwörd\n").toUtf8());
+    // Nor is it in any log.
+    QDirIterator logs(Paths::logs(), QDir::Files, QDirIterator::Subdirectories);
+    while (logs.hasNext())
+        EXPECT_FALSE(readBytes(logs.next()).contains(QStringLiteral("pässwörd").toUtf8()));
 }
 
 TEST_F(ArchiverMake, aFailingToolLeavesNothingBehind)

@@ -159,6 +159,14 @@ TEST_F(ArchiverNames, toolsGetTheirInputAndOutputOnlyWhenAsked)
     ASSERT_TRUE(listed.has_value());
     EXPECT_EQ(*listed, QStringLiteral("[a b]\n[$(x);]\n") + QFileInfo(tools).canonicalFilePath() + QLatin1Char('\n'));
 
+    // Whatever locale the application runs in, tools get glibc's UTF-8 one.
+    const QString locale = writeFakeTool(tools, QStringLiteral("locale"), QStringLiteral("echo \"$LC_ALL\""));
+    qputenv("LC_ALL", "C");
+    auto named = KivArchiver::runProcessOutput(locale, {}, std::nullopt, std::nullopt, true, {});
+    qunsetenv("LC_ALL");
+    ASSERT_TRUE(named.has_value());
+    EXPECT_EQ(*named, QStringLiteral("C.UTF-8\n"));
+
     auto missing = KivArchiver::runProcessOutput(tools + QStringLiteral("/none"), {}, std::nullopt, std::nullopt, false, {});
     ASSERT_FALSE(missing.has_value());
     EXPECT_TRUE(missing.error().message.startsWith(QStringLiteral("none couldn't be started")));

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +111,50 @@ TEST_F(ArchiverRead, locked7zArchivesAreCheckedWithThe7ZipTool)
         EXPECT_EQ(KivArchiver::test(*made, QStringLiteral("wrong"), {}).error(), KivArchiveError::wrongPassword());
         EXPECT_EQ(KivArchiver::test(*made, QStringLiteral("ríght"), {}), 1);
         QFile::remove(*made);
+    }
+}
+
+TEST_F(ArchiverRead, splitArchivesTellTheirLockAcrossAllTheirPieces)
+{
+    // Random bytes do not shrink, so the archive needs three pieces of 1 MB.
+    QByteArray noise(2500000, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    const QString item = writeFile(QStringLiteral("in/noise.bin"), noise);
+    struct Row {
+        const char* label;
+        KivArchiveFormat format;
+        const char* password;
+        KivArchiveLock lock;
+        bool hiddenNames;
+    };
+    const Row rows[] = {
+        {"zip", KivArchiveFormat::zip, "", KivArchiveLock::standard, false},
+        {"locked zip", KivArchiveFormat::zip, "pw", KivArchiveLock::standard, false},
+        {"AES zip", KivArchiveFormat::zip, "pw", KivArchiveLock::aes256, false},
+        {"7z", KivArchiveFormat::sevenZip, "", KivArchiveLock::standard, false},
+        {"locked 7z", KivArchiveFormat::sevenZip, "pw", KivArchiveLock::standard, false},
+        {"locked 7z, hidden names", KivArchiveFormat::sevenZip, "pw", KivArchiveLock::standard, true},
+    };
+    for (const Row& r : rows) {
+        KivArchiveOptions o;
+        o.name = QStringLiteral("split");
+        o.format = r.format;
+        o.password = QString::fromUtf8(r.password);
+        o.lock = r.lock;
+        o.encryptNames = r.hiddenNames;
+        o.split = KivArchiveSplit::custom;
+        o.customSplitMB = 1;
+        o.verify = false;
+        auto made = KivArchiver::makeOnWorker({item}, o, {}, {});
+        ASSERT_TRUE(made.has_value()) << r.label << ": " << made.error().description().toStdString();
+        const QString first = *made + QStringLiteral("/split.") + rawValue(r.format) + QStringLiteral(".001");
+        ASSERT_TRUE(QFileInfo::exists(*made + QStringLiteral("/split.") + rawValue(r.format) + QStringLiteral(".003"))) << r.label;
+        EXPECT_EQ(KivArchiver::needsPassword(first), *r.password != 0) << r.label;
+        EXPECT_EQ(KivArchiver::test(first, o.password.isEmpty() ? std::nullopt : std::optional(o.password), {}), 1) << r.label;
+        if (*r.password) {
+            EXPECT_EQ(KivArchiver::test(first, QStringLiteral("wrong"), {}).error(), KivArchiveError::wrongPassword()) << r.label;
+        }
+        QDir(*made).removeRecursively();
     }
 }
 

@@ -1,6 +1,11 @@
 #include "archive/views/KivArchiveDialogView.h"
 
+#include "ui/KivLabel.h"
+#include "ui/KivPillButton.h"
+#include "ui/KivPlatterHeader.h"
+#include "ui/KivSurfaceEffect.h"
 #include "ui/KivTheme.h"
+#include "ui/KivTooltipHost.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,50 +15,91 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPushButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace quavelin {
 
 namespace {
 
-// The dark palette for the stock controls inside the archive panel.
-QString panelStyle()
+// The dark look of the stock controls on the dialog sheet.
+QString formStyle()
 {
     return QStringLiteral(
         "QWidget { color: white; font-family: Inter; font-size: 13px; }"
-        "QLabel#heading { font-size: 17px; font-weight: 800; }"
-        "QLabel#note { color: rgba(255,255,255,166); font-size: 11px; }"
-        "QLabel#problem { color: rgb(255,77,87); font-size: 11px; }"
-        "QComboBox, QLineEdit, QSpinBox { background: rgb(47,47,47); border: 1px solid rgba(255,255,255,36);"
-        " border-radius: 8px; padding: 4px 8px; min-height: 22px; }"
+        "QLabel#note { color: rgba(255,255,255,184); font-size: 11px; }"
+        "QLabel#problem { color: rgb(240,136,78); font-size: 11px; font-weight: 600; }"
+        "QLabel#place { color: white; font-size: 12px; font-weight: 600; background: rgba(255,255,255,18);"
+        " border: 1px solid rgba(255,255,255,46); border-radius: 17px; padding: 0 12px; min-height: 32px; }"
+        "QComboBox, QLineEdit, QSpinBox { background: rgba(255,255,255,18); border: 1px solid rgba(255,255,255,46);"
+        " border-radius: 15px; padding: 4px 12px; min-height: 22px; }"
+        "QLineEdit:focus { border-color: rgb(255,170,107); }"
         "QComboBox QAbstractItemView { background: rgb(34,34,34); selection-background-color: rgb(232,85,32); }"
         "QCheckBox::indicator { width: 16px; height: 16px; border-radius: 4px; border: 1px solid rgba(255,255,255,90);"
         " background: rgb(47,47,47); }"
         "QCheckBox::indicator:checked { background: rgb(232,85,32); border-color: rgb(240,136,78); }"
-        "QPushButton { background: rgb(52,56,62); border: 1px solid rgba(255,255,255,36); border-radius: 16px;"
-        " padding: 6px 18px; min-height: 20px; }"
-        "QPushButton#make { background: rgb(232,85,32); border-color: rgb(240,136,78); font-weight: 700; }"
-        "QPushButton:disabled { color: rgba(255,255,255,90); }"
-        "QComboBox:disabled, QLineEdit:disabled, QSpinBox:disabled { color: rgba(255,255,255,90); background: rgb(38,38,38); }"
+        "QComboBox:disabled, QLineEdit:disabled, QSpinBox:disabled { color: rgba(255,255,255,90); background: rgba(255,255,255,8); }"
         "QCheckBox:disabled { color: rgba(255,255,255,90); }"
         "QCheckBox::indicator:disabled { background: rgb(38,38,38); border-color: rgba(255,255,255,40); }");
 }
 
-void paintPanel(QWidget* w)
+KivPillButtonOptions pill(const QString& title, std::optional<QString> icon, QColor fill, QColor edge, double fontSize,
+                          double padding, double height, QString explanation)
 {
-    QPainter p(w);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(w->rect()).adjusted(1, 1, -1, -1), 24, 24);
-    p.fillPath(shape, KivTheme::bg1);
-    QColor edge = KivTheme::orange;
-    edge.setAlphaF(0.78f);
-    p.setPen(QPen(edge, 2));
-    p.drawPath(shape);
+    KivPillButtonOptions o;
+    o.title = title;
+    o.icon = std::move(icon);
+    o.fill = fill;
+    o.edge = edge;
+    o.fontSize = fontSize;
+    o.horizontalPadding = padding;
+    o.height = height;
+    o.hoverScale = 1.035;
+    o.explanation = std::move(explanation);
+    o.silent = true;
+    return o;
+}
+
+// A button that cannot be used yet is drawn at 45 %.
+KivPillButtonOptions dimmed(KivPillButtonOptions o, bool dim)
+{
+    if (dim) {
+        o.fill = KivTheme::withOpacity(o.fill, 0.45);
+        o.edge = KivTheme::withOpacity(o.edge, 0.45);
+        o.pulse.reset();
+    }
+    return o;
+}
+
+// The sheet fades in from nothing and grows from 94 % as it comes on screen.
+void appearIn(QWidget* root, KivDialogFoundation* sheet)
+{
+    auto* grow = new QVariantAnimation(root);
+    grow->setStartValue(0.0);
+    grow->setEndValue(1.0);
+    grow->setDuration(420);
+    grow->setEasingCurve(KivCurve{{0.37, 0}, {0.63, 1}, 0.42}.easing());
+    auto apply = [root, sheet](double t) {
+        KivSurfaceEffect::of(sheet)->setTransform(KivSurfaceSlot::card, {0.94 + 0.06 * t, 0, {}});
+        // The panel the view sits in, once it is in one.
+        root->window()->setWindowOpacity(t);
+    };
+    apply(0);
+    QObject::connect(grow, &QVariantAnimation::valueChanged, root, [apply](const QVariant& v) { apply(v.toDouble()); });
+    grow->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+QWidget* padded(QWidget* root, QWidget* sheet, double padding)
+{
+    root->setAttribute(Qt::WA_TranslucentBackground);
+    auto* outer = new QVBoxLayout(root);
+    const int p = int(padding);
+    outer->setContentsMargins(p, p, p, p);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    outer->addWidget(sheet);
+    return root;
 }
 
 QString levelTitle(KivArchiveLevel l)
@@ -78,26 +124,40 @@ QString methodTitle(KivArchiveMethod m)
     return {};
 }
 
+const QString makeHelp = QStringLiteral("Make the archive now. Return does the same.");
+
 } // namespace
+
+QString KivArchiveDialogView::subtitle(const KivArchiveDialogModel& model)
+{
+    const QStringList& files = model.files();
+    QString s = files.size() == 1 ? QFileInfo(files.first()).fileName() : QStringLiteral("%1 items").arg(files.size());
+    s += QStringLiteral(". It's saved ");
+    s += model.options.saveTo ? QStringLiteral("in ") + QFileInfo(*model.options.saveTo).fileName() : QStringLiteral("next to the originals");
+    if (model.onShelf())
+        s += QStringLiteral(" and added to this shelf");
+    s += QStringLiteral(". ");
+    s += model.options.trashOriginals ? QStringLiteral("The originals then go to the Trash.") : QStringLiteral("Your files stay as they are.");
+    return s;
+}
 
 KivArchiveDialogView::KivArchiveDialogView(KivArchiveDialogModel* model, std::function<void()> onCancel,
                                            std::function<void(const KivArchiveOptions&)> onMake, QWidget* parent)
-    : QWidget(parent), m_model(model)
+    : QWidget(parent), m_model(model), m_onMake(std::move(onMake))
 {
-    setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(panelStyle());
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(24, 24, 24, 24);
-    outer->setSpacing(12);
-
-    auto* heading = new QLabel(model->files().size() == 1 ? QFileInfo(model->files().first()).fileName()
-                                                          : QStringLiteral("%1 items").arg(model->files().size()));
-    heading->setObjectName(QStringLiteral("heading"));
-    outer->addWidget(heading);
+    auto* body = new QWidget;
+    body->setStyleSheet(formStyle());
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    m_header = new KivDialogHeader(QStringLiteral("archivebox.fill"), QStringLiteral("Make an archive"), subtitle(*model),
+                                   KivTheme::orange);
+    column->addWidget(m_header);
 
     auto* form = new QFormLayout;
     form->setHorizontalSpacing(14);
     form->setVerticalSpacing(8);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     m_format = new QComboBox;
     for (KivArchiveFormat f : KivArchiveDialogModel::formats()) {
         m_format->addItem(KivArchiveFormats::title(f), rawValue(f));
@@ -113,7 +173,7 @@ KivArchiveDialogView::KivArchiveDialogView(KivArchiveDialogModel* model, std::fu
     m_level = new QComboBox;
     for (KivArchiveLevel l : allArchiveLevels)
         m_level->addItem(levelTitle(l), rawValue(l));
-    form->addRow(QStringLiteral("Level"), m_level);
+    form->addRow(QStringLiteral("Compression"), m_level);
     m_method = new QComboBox;
     for (KivArchiveMethod m : allArchiveMethods)
         m_method->addItem(methodTitle(m), rawValue(m));
@@ -144,32 +204,66 @@ KivArchiveDialogView::KivArchiveDialogView(KivArchiveDialogModel* model, std::fu
     m_customMB->setRange(1, 1048576);
     m_customMB->setSuffix(QStringLiteral(" MB"));
     splitRow->addWidget(m_customMB);
-    form->addRow(QStringLiteral("Split"), splitRow);
+    form->addRow(QStringLiteral("Split into pieces"), splitRow);
 
     m_each = new QCheckBox(QStringLiteral("One archive for each item"));
-    m_leaveOut = new QCheckBox(QStringLiteral("Leave out Mac files"));
-    m_verify = new QCheckBox(QStringLiteral("Test the archive when it's made"));
+    m_leaveOut = new QCheckBox(QStringLiteral("Leave out Mac-only files"));
+    m_verify = new QCheckBox(QStringLiteral("Check the archive when it's done"));
     m_trash = new QCheckBox(QStringLiteral("Move the originals to the Trash"));
     for (QCheckBox* c : {m_each, m_leaveOut, m_verify, m_trash})
         form->addRow(QString(), c);
-    m_saveTo = new QPushButton;
-    form->addRow(QStringLiteral("Save to"), m_saveTo);
-    outer->addLayout(form);
 
+    auto* placeRow = new QHBoxLayout;
+    placeRow->setSpacing(8);
+    m_saveTo = new QLabel;
+    m_saveTo->setObjectName(QStringLiteral("place"));
+    placeRow->addWidget(m_saveTo, 1);
+    auto* choose = new KivPillButton(
+        pill(QStringLiteral("Choose…"), QStringLiteral("folder"), KivTheme::white(0.08), KivTheme::orangeLight, 11.5, 16, 34,
+             QStringLiteral("Pick any folder for the archive.")),
+        [this] {
+            QFileDialog dialog(this, QStringLiteral("Save to"));
+            dialog.setFileMode(QFileDialog::Directory);
+            dialog.setOption(QFileDialog::ShowDirsOnly, true);
+            dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Save Here"));
+            if (m_model->options.saveTo)
+                dialog.setDirectory(*m_model->options.saveTo);
+            else if (!m_model->files().isEmpty())
+                dialog.setDirectory(QFileInfo(m_model->files().first()).absolutePath());
+            if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+                m_model->options.saveTo = dialog.selectedFiles().first();
+            sync();
+        });
+    placeRow->addWidget(choose);
+    form->addRow(QStringLiteral("Save to"), placeRow);
+    column->addLayout(form);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
     m_problem = new QLabel;
     m_problem->setObjectName(QStringLiteral("problem"));
     m_problem->setWordWrap(true);
-    outer->addWidget(m_problem);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    m_make = new QPushButton(QStringLiteral("Make"));
-    m_make->setObjectName(QStringLiteral("make"));
-    m_make->setDefault(true);
+    buttons->addWidget(m_problem, 1);
+    auto* cancel = new KivPillButton(pill(QStringLiteral("Cancel"), QStringLiteral("xmark"), KivTheme::withOpacity(KivTheme::red, 0.16),
+                                          KivTheme::red, 13, 16, 44, QStringLiteral("Close without making anything.")),
+                                     [onCancel] {
+                                         if (onCancel)
+                                             onCancel();
+                                     });
+    m_make = new KivPillButton(KivPillButtonOptions{}, [this] { make(); });
     buttons->addWidget(cancel);
     buttons->addWidget(m_make);
-    outer->addLayout(buttons);
+    column->addLayout(buttons);
+
+    m_sheet = new KivDialogFoundation(sheetWidth, std::nullopt, KivTheme::orange, body);
+    padded(this, m_sheet, padding);
+    KivTooltips::install(this);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [onCancel] {
+        if (onCancel)
+            onCancel();
+    });
+    for (auto key : {Qt::Key_Return, Qt::Key_Enter})
+        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, [this] { make(); });
 
     // Show the model's choices.
     const KivArchiveOptions& o = model->options;
@@ -210,27 +304,21 @@ KivArchiveDialogView::KivArchiveDialogView(KivArchiveDialogModel* model, std::fu
         connect(c, &QCheckBox::toggled, this, changed);
     connect(m_password, &QLineEdit::textChanged, this, changed);
     connect(m_customMB, &QSpinBox::valueChanged, this, changed);
-    connect(m_saveTo, &QPushButton::clicked, this, [this] {
-        const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Save to"));
-        if (!folder.isEmpty())
-            m_model->options.saveTo = folder;
-        sync();
-    });
-    connect(cancel, &QPushButton::clicked, this, [onCancel] {
-        if (onCancel)
-            onCancel();
-    });
-    connect(m_make, &QPushButton::clicked, this, [this, onMake] {
-        if (!m_model->problem() && onMake)
-            onMake(m_model->finalOptions());
-    });
     sync();
+    appearIn(this, m_sheet);
+}
+
+void KivArchiveDialogView::make()
+{
+    if (!m_model->problem() && m_onMake)
+        m_onMake(m_model->finalOptions());
 }
 
 void KivArchiveDialogView::sync()
 {
     const KivArchiveOptions& o = m_model->options;
-    m_explanation->setText(KivArchiveFormats::explanation(o.format));
+    m_header->subtitleLabel()->setText(subtitle(*m_model));
+    m_explanation->setText(KivArchiveFormats::unavailableReason(o.format).value_or(KivArchiveFormats::explanation(o.format)));
     m_level->setEnabled(KivArchiveFormats::supportsLevel(o.format));
     m_method->setEnabled(o.format == KivArchiveFormat::sevenZip && o.level != KivArchiveLevel::store);
     const bool passwords = KivArchiveFormats::supportsPassword(o.format);
@@ -242,66 +330,89 @@ void KivArchiveDialogView::sync()
     m_customMB->setVisible(o.split == KivArchiveSplit::custom);
     m_each->setEnabled(m_model->files().size() > 1);
     m_leaveOut->setEnabled(KivArchiveFormats::supportsLeaveOut(o.format));
-    m_saveTo->setText(o.saveTo ? QFileInfo(*o.saveTo).fileName() : QStringLiteral("Next to the items"));
+    m_saveTo->setText(o.saveTo ? QFileInfo(*o.saveTo).fileName() : QStringLiteral("Next to the originals"));
+
     const auto problem = m_model->problem();
     m_problem->setText(problem.value_or(QString()));
     m_problem->setVisible(problem.has_value());
+    KivPillButtonOptions makeOptions = pill(QStringLiteral("Make ") + KivArchiveFormats::title(o.format), QStringLiteral("archivebox.fill"),
+                                            KivTheme::orange, KivTheme::orangeLight, 15, 28, 48, problem.value_or(makeHelp));
+    makeOptions.width = 220;
+    if (!problem)
+        makeOptions.pulse = KivTheme::orange;
+    m_make->setOptions(dimmed(makeOptions, problem.has_value()));
     m_make->setEnabled(!problem);
 }
 
-void KivArchiveDialogView::paintEvent(QPaintEvent*) { paintPanel(this); }
-
 // ---- Password prompt
 
-QString KivArchivePasswordView::message(const QString& archive, int count)
+QString KivArchivePasswordView::subtitle(const QString& archive, int count)
 {
-    const QString name = QStringLiteral("“") + QFileInfo(archive).fileName() + QStringLiteral("”");
+    const QString name = QFileInfo(archive).fileName();
     if (count <= 1)
-        return name + QStringLiteral(" is locked with a password.");
-    return name + QStringLiteral(" and %1 more archives are locked with a password. The password is tried on all of them.").arg(count - 1);
+        return name + QStringLiteral(" needs its password to open.");
+    return name + QStringLiteral(" and %1 more need a password. The same one is tried for each.").arg(count - 1);
 }
 
 KivArchivePasswordView::KivArchivePasswordView(const QString& archive, int count, std::function<void()> onCancel,
                                                std::function<void(const QString&)> onOpen, QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), m_onOpen(std::move(onOpen))
 {
-    setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(panelStyle());
-    setMinimumWidth(380);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(24, 24, 24, 24);
-    outer->setSpacing(12);
-    auto* heading = new QLabel(QStringLiteral("Password"));
-    heading->setObjectName(QStringLiteral("heading"));
-    outer->addWidget(heading);
-    auto* text = new QLabel(message(archive, count));
-    text->setWordWrap(true);
-    outer->addWidget(text);
+    auto* body = new QWidget;
+    body->setStyleSheet(formStyle());
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    column->addWidget(new KivDialogHeader(QStringLiteral("lock.fill"), QStringLiteral("This archive is locked"),
+                                          subtitle(archive, count), KivTheme::gold));
     m_password = new QLineEdit;
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setPlaceholderText(QStringLiteral("Password"));
-    outer->addWidget(m_password);
+    column->addWidget(m_password);
+
     auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
     buttons->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"));
-    m_open = new QPushButton(QStringLiteral("Open"));
-    m_open->setObjectName(QStringLiteral("make"));
-    m_open->setDefault(true);
+    m_cancel = new KivPillButton(pill(QStringLiteral("Cancel"), std::nullopt, QColor(58, 60, 65), KivTheme::white(0.4), 12, 16, 38,
+                                      QStringLiteral("Leave it closed.")),
+                                 [onCancel] {
+                                     if (onCancel)
+                                         onCancel();
+                                 });
+    m_open = new KivPillButton(KivPillButtonOptions{}, [this] { open(); });
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_open);
-    outer->addLayout(buttons);
-    connect(m_cancel, &QPushButton::clicked, this, [onCancel] {
+    column->addLayout(buttons);
+
+    auto* sheet = new KivDialogFoundation(sheetWidth, std::nullopt, KivTheme::gold, body);
+    padded(this, sheet, padding);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [onCancel] {
         if (onCancel)
             onCancel();
     });
-    auto open = [this, onOpen] {
-        if (onOpen)
-            onOpen(m_password->text());
-    };
-    connect(m_open, &QPushButton::clicked, this, open);
-    connect(m_password, &QLineEdit::returnPressed, this, open);
+    for (auto key : {Qt::Key_Return, Qt::Key_Enter})
+        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, [this] { open(); });
+    connect(m_password, &QLineEdit::textChanged, this, &KivArchivePasswordView::sync);
+    sync();
+    m_password->setFocus();
+    appearIn(this, sheet);
 }
 
-void KivArchivePasswordView::paintEvent(QPaintEvent*) { paintPanel(this); }
+void KivArchivePasswordView::open()
+{
+    // Exactly as typed: a password of spaces is a password.
+    if (!m_password->text().isEmpty() && m_onOpen)
+        m_onOpen(m_password->text());
+}
+
+void KivArchivePasswordView::sync()
+{
+    const bool empty = m_password->text().isEmpty();
+    const KivPillButtonOptions o = pill(QStringLiteral("Open"), QStringLiteral("lock.open.fill"), KivTheme::orange, KivTheme::orangeLight, 12,
+                                        16, 38,
+                                        empty ? QStringLiteral("Type the password first.") : QStringLiteral("Unpack it into a new folder beside it."));
+    m_open->setOptions(dimmed(o, empty));
+    m_open->setEnabled(!empty);
+}
 
 } // namespace quavelin

@@ -1,23 +1,26 @@
 #include "archive/views/KivArchiveProgressCard.h"
 
+#include "shelf/KivDropPanel.h"
+#include "ui/KivLabel.h"
+#include "ui/KivPillButton.h"
+#include "ui/KivPlatterHeader.h"
+#include "ui/KivProgressRing.h"
+#include "ui/KivSurfaceEffect.h"
 #include "ui/KivTheme.h"
+#include "ui/KivTooltipHost.h"
 #include "ui/SFSymbol.h"
+#include "ui/views/KivToastPieces.h"
 
-#include <QApplication>
 #include <QCursor>
-#include <QEasingCurve>
 #include <QFileInfo>
 #include <QFontMetricsF>
-#include <QHelpEvent>
-#include <QMouseEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
-#include <QToolTip>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
-
-#include <cmath>
 
 namespace quavelin {
 
@@ -26,74 +29,79 @@ namespace {
 using Job = KivArchiveCenter::Job;
 using Kind = KivArchiveCenter::State::Kind;
 
-const QColor cancelFill(52, 56, 62);
+constexpr double rowPadding = 10;
+constexpr double markSide = 26;
+constexpr double rowSpacing = 12;
 
-QFont themeFont(double px, QFont::Weight weight)
+QFont titleFont() { return KivTheme::font(13, QFont::Bold); }
+QFont stateFont() { return KivTheme::font(11); }
+
+const QEasingCurve& cardCurve()
 {
-    QFont f(QStringLiteral("Inter"));
-    f.setPixelSize(int(std::lround(px)));
-    f.setWeight(weight);
-    return f;
+    static const QEasingCurve curve = KivCurve{{0.37, 0}, {0.63, 1}, 0.42}.easing();
+    return curve;
 }
 
-QFont titleFont() { return themeFont(13, QFont::Bold); }
-QFont stateFont() { return themeFont(11, QFont::Normal); }
-
-QColor withAlpha(QColor c, double a)
+KivPillButtonOptions cancelOptions()
 {
-    c.setAlphaF(float(a));
-    return c;
+    KivPillButtonOptions o;
+    o.title = QStringLiteral("Cancel");
+    o.icon = QStringLiteral("xmark");
+    o.fill = QColor(52, 56, 62);
+    o.edge = KivTheme::withOpacity(KivTheme::red, 0.75);
+    o.fontSize = 11;
+    o.horizontalPadding = 12;
+    o.height = 32;
+    o.hoverScale = 1.035;
+    o.explanation = QString::fromLatin1(KivArchiveProgressCardView::cancelHelp);
+    o.silent = true;
+    return o;
 }
 
-// Lines of text broken to a width, at most `limit` lines (0: no limit).
-QStringList wrap(const QString& text, const QFont& f, double width, int limit)
+// The lines of a text broken at a width, at most `limit` of them (0: no
+// limit); a cut last line ends with an ellipsis.
+QString limitLines(const QString& text, const QFont& font, double width, int limit)
 {
-    QStringList out;
-    QTextLayout layout(text, f);
+    if (limit <= 0)
+        return text;
+    QStringList lines;
+    QTextLayout layout(text, font);
     layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
+    int end = 0;
+    for (QTextLine line = layout.createLine(); line.isValid() && lines.size() < limit; line = layout.createLine()) {
         line.setLineWidth(width);
-        out << text.mid(line.textStart(), line.textLength()).trimmed();
-        if (limit > 0 && out.size() == limit)
-            break;
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+        end = line.textStart() + line.textLength();
     }
     layout.endLayout();
-    if (limit > 0 && out.size() == limit) {
-        const QString rest = text.mid(text.indexOf(out.last()));
-        out.last() = QFontMetricsF(f).elidedText(rest, Qt::ElideRight, width);
+    if (end < text.size() && !lines.isEmpty())
+        lines.last() = QFontMetricsF(font).elidedText(text.mid(text.lastIndexOf(lines.last())).trimmed(), Qt::ElideRight, width);
+    return lines.join(QChar::LineSeparator);
+}
+
+// A row's surface: white at 5 % in a rounded shape outlined at 14 %.
+class RowSurface : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+        p.fillPath(shape, KivTheme::white(0.05));
+        p.setPen(QPen(KivTheme::white(0.14), 1));
+        p.drawPath(shape);
     }
-    return out;
-}
+};
 
-double pillWidth()
+std::optional<double> barFraction(const Job& job)
 {
-    const QFontMetricsF fm(stateFont());
-    return 12 + 13 + 4 + fm.horizontalAdvance(QStringLiteral("Cancel")) + 12;
-}
-
-double textWidth(bool active)
-{
-    const double inner = KivArchiveProgressCardView::cardWidth - 2 * KivArchiveProgressCardView::cardPadding - 20;
-    return inner - 26 - 12 - (active ? 12 + pillWidth() : 0);
-}
-
-double stateHeight(const Job& job)
-{
-    if (job.state.kind == Kind::running)
-        return 5;
-    const QFontMetricsF fm(stateFont());
-    const auto text = KivArchiveProgressCardView::stateLine(job);
-    const int limit = job.state.kind == Kind::failed ? 2 : (job.state.kind == Kind::done ? 1 : 0);
-    return fm.lineSpacing() * std::max<qsizetype>(1, wrap(text.value_or(QString()), stateFont(), textWidth(job.isActive()), limit).size());
-}
-
-double rowHeight(const Job& job)
-{
-    const double text = QFontMetricsF(titleFont()).height() + 5 + stateHeight(job);
-    return std::max({26.0, job.isActive() ? 32.0 : 0.0, text}) + 20;
+    if (job.progress && *job.progress > 0)
+        return std::min(1.0, *job.progress);
+    return std::nullopt; // not started yet: an indeterminate bar, never an empty one
 }
 
 } // namespace
@@ -104,21 +112,54 @@ KivArchiveProgressCardView::KivArchiveProgressCardView(KivArchiveCenter* center,
     : QWidget(parent), m_center(center)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    setMouseTracking(true);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(int(outerPadding), int(outerPadding), int(outerPadding), int(outerPadding));
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+
+    auto* content = new QWidget;
+    m_stack = new QVBoxLayout(content);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_stack->setSpacing(10);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    auto* symbol = new KivSymbolView(QStringLiteral("archivebox.fill"), 13, QFont::Bold);
+    symbol->setColor(KivTheme::orange);
+    header->addWidget(symbol);
+    header->addWidget(new KivLabel(QStringLiteral("KivArchive"), KivTheme::font(13, QFont::Black), Qt::white));
+    header->addStretch(1);
+    m_stack->addLayout(header);
+    m_overflow = new KivLabel(QString(), stateFont(), KivTheme::white(0.65));
+    m_overflow->hide();
+    m_stack->addWidget(m_overflow);
+
+    m_card = new KivDialogFoundation(cardWidth, std::nullopt, KivTheme::orange, content);
+    outer->addWidget(m_card);
+    m_opacity = new QGraphicsOpacityEffect(this);
+    setGraphicsEffect(m_opacity);
+    KivTooltips::install(this);
+    setAppearance(0);
+
     if (center)
-        connect(center, &KivArchiveCenter::jobsChanged, this, [this] {
-            updateGeometry();
-            update();
-        });
-    // The finished rows' 1.5 s window and the bars advance without any change to the center.
-    m_redraw = MainQueue::shared().every(0.25, this, [this] { update(); });
+        connect(center, &KivArchiveCenter::jobsChanged, this, &KivArchiveProgressCardView::sync);
+    // The finished rows' 1.5 s window and the bars move on without any change to the center.
+    m_redraw = MainQueue::shared().every(0.25, this, [this] { sync(); });
+    sync();
 }
 
 void KivArchiveProgressCardView::setAppearance(double a)
 {
     m_appear = std::clamp(a, 0.0, 1.0);
-    update();
+    KivSurfaceEffect::of(m_card)->setTransform(KivSurfaceSlot::card, {0.94 + 0.06 * m_appear, 0, {}});
+    applyOpacity();
 }
+
+void KivArchiveProgressCardView::setFade(double f)
+{
+    m_fade = std::clamp(f, 0.0, 1.0);
+    applyOpacity();
+}
+
+void KivArchiveProgressCardView::applyOpacity() { m_opacity->setOpacity(m_appear * m_fade); }
 
 void KivArchiveProgressCardView::showEvent(QShowEvent* event)
 {
@@ -129,9 +170,7 @@ void KivArchiveProgressCardView::showEvent(QShowEvent* event)
     m_appearAnimation->setStartValue(0.0);
     m_appearAnimation->setEndValue(1.0);
     m_appearAnimation->setDuration(420);
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0.37, 0), QPointF(0.63, 1), QPointF(1, 1));
-    m_appearAnimation->setEasingCurve(curve);
+    m_appearAnimation->setEasingCurve(cardCurve());
     connect(m_appearAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setAppearance(v.toDouble()); });
     m_appearAnimation->start();
 }
@@ -163,138 +202,49 @@ std::optional<QString> KivArchiveProgressCardView::stateLine(const Job& job)
     return std::nullopt;
 }
 
-KivArchiveProgressCardView::Layout KivArchiveProgressCardView::layout() const
+QWidget* KivArchiveProgressCardView::makeRow(const Job& job, Row& row)
 {
-    Layout l;
-    const QList<Job> all = m_center ? rows(m_center->jobs(), now()) : QList<Job>{};
-    const double x = outerPadding;
-    double y = outerPadding + cardPadding;
-    y += QFontMetricsF(themeFont(13, QFont::Black)).height();
-    const double inner = cardWidth - 2 * cardPadding;
-    for (qsizetype i = 0; i < std::min<qsizetype>(all.size(), maxRows); ++i) {
-        y += 10;
-        const double h = rowHeight(all[i]);
-        const QRectF r(x + cardPadding, y, inner, h);
-        l.rows << qMakePair(all[i], r);
-        if (all[i].isActive()) {
-            const double w = pillWidth();
-            l.buttons << qMakePair(all[i].id, QRectF(r.right() - 10 - w, r.center().y() - 16, w, 32));
-        }
-        y += h;
-    }
-    if (all.size() > maxRows) {
-        l.hidden = int(all.size() - maxRows);
-        y += 10;
-        const double h = QFontMetricsF(stateFont()).height();
-        l.overflow = QRectF(x + cardPadding, y, inner, h);
-        y += h;
-    }
-    y += cardPadding;
-    l.card = QRectF(x, outerPadding, cardWidth, y - outerPadding);
-    return l;
-}
+    auto* surface = new RowSurface;
+    auto* line = new QHBoxLayout(surface);
+    line->setContentsMargins(int(rowPadding), int(rowPadding), int(rowPadding), int(rowPadding));
+    line->setSpacing(int(rowSpacing));
 
-QSize KivArchiveProgressCardView::sizeHint() const
-{
-    const Layout l = layout();
-    return QSize(int(cardWidth + 2 * outerPadding), int(std::ceil(l.card.bottom() + outerPadding)));
-}
-
-QList<QPair<QUuid, QRectF>> KivArchiveProgressCardView::cancelButtons() const { return layout().buttons; }
-
-void KivArchiveProgressCardView::paintEvent(QPaintEvent*)
-{
-    const Layout l = layout();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(m_appear);
-    const double scale = 0.94 + 0.06 * m_appear;
-    const QPointF c = l.card.center();
-    p.translate(c);
-    p.scale(scale, scale);
-    p.translate(-c);
-
-    // The glass card: a dark frosted rounded rectangle outlined in the accent.
-    QPainterPath card;
-    card.addRoundedRect(l.card, 30, 30);
-    p.fillPath(card, QColor(28, 28, 30, 236));
-    p.setPen(QPen(withAlpha(KivTheme::orange, 0.78), 2));
-    p.drawPath(card);
-
-    // Header
-    const double hx = l.card.left() + cardPadding;
-    const double hy = l.card.top() + cardPadding;
-    const double headerH = QFontMetricsF(themeFont(13, QFont::Black)).height();
-    SFSymbol::draw(p, QStringLiteral("archivebox.fill"), QRectF(hx, hy + (headerH - 13) / 2, 13, 13), KivTheme::orange);
-    p.setFont(themeFont(13, QFont::Black));
-    p.setPen(Qt::white);
-    p.drawText(QRectF(hx + 13 + 8, hy, 300, headerH), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("KivArchive"));
-
-    for (const auto& [job, r] : l.rows)
-        paintRow(p, job, r);
-    if (l.overflow) {
-        p.setFont(stateFont());
-        p.setPen(KivTheme::white(0.65));
-        p.drawText(*l.overflow, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("and %1 more waiting").arg(l.hidden));
-    }
-}
-
-void KivArchiveProgressCardView::paintRow(QPainter& p, const Job& job, const QRectF& r) const
-{
-    QPainterPath shape;
-    shape.addRoundedRect(r, 16, 16);
-    p.fillPath(shape, KivTheme::white(0.05));
-    p.setPen(QPen(KivTheme::white(0.14), 1));
-    p.drawPath(shape);
-
-    const double seconds = double(QDateTime::currentMSecsSinceEpoch() % 100000) / 1000.0;
-    // The state mark
-    const QRectF mark(r.left() + 10, r.center().y() - 13, 26, 26);
+    auto* mark = new QWidget;
+    mark->setFixedSize(int(markSide), int(markSide));
+    auto* markBox = new QHBoxLayout(mark);
+    markBox->setContentsMargins(0, 0, 0, 0);
     if (job.isActive()) {
-        const QRectF ring = mark.adjusted(1.5, 1.5, -1.5, -1.5);
-        p.setPen(QPen(withAlpha(KivTheme::gold, 0.25), 3));
-        p.drawEllipse(ring);
-        QPen arc(KivTheme::gold, 3);
-        arc.setCapStyle(Qt::RoundCap);
-        p.setPen(arc);
-        const int start = int(-std::fmod(seconds * 360.0, 360.0) * 16);
-        p.drawArc(ring, start, 90 * 16);
+        markBox->addWidget(new KivProgressRing(KivTheme::gold, std::nullopt, markSide - 3), 0, Qt::AlignCenter);
     } else {
-        const bool ok = job.state.kind == Kind::done;
-        SFSymbol::draw(p, ok ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.circle.fill"),
-                       mark.adjusted(2, 2, -2, -2), ok ? KivTheme::green : KivTheme::red);
+        const bool done = job.state.kind == Kind::done;
+        auto* symbol = new KivSymbolView(done ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.circle.fill"), 22, QFont::Bold);
+        symbol->setColor(done ? KivTheme::green : KivTheme::red);
+        markBox->addWidget(symbol, 0, Qt::AlignCenter);
     }
+    line->addWidget(mark, 0, Qt::AlignVCenter);
 
-    // The texts
-    const double tx = mark.right() + 12;
-    const double tw = textWidth(job.isActive());
-    const QFontMetricsF tf(titleFont());
-    const double textH = tf.height() + 5 + stateHeight(job);
-    double ty = r.center().y() - textH / 2;
-    p.setFont(titleFont());
-    p.setPen(Qt::white);
-    p.drawText(QRectF(tx, ty, tw, tf.height()), Qt::AlignLeft | Qt::AlignVCenter, tf.elidedText(titleLine(job), Qt::ElideMiddle, tw));
-    ty += tf.height() + 5;
+    if (job.isActive()) {
+        const QUuid id = job.id;
+        QPointer<KivArchiveCenter> center = m_center;
+        row.cancel = new KivPillButton(cancelOptions(), [center, id] {
+            if (center)
+                center->cancel(id);
+        });
+        row.cancel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    // The row's width is the card's, so the text's is known before layout.
+    const double textWidth = cardWidth - 2 * cardPadding - 2 * rowPadding - markSide - rowSpacing
+        - (row.cancel ? rowSpacing + row.cancel->sizeHint().width() : 0);
 
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(5);
+    const QString title = QFontMetricsF(titleFont()).elidedText(titleLine(job), Qt::ElideMiddle, textWidth);
+    texts->addWidget(new KivLabel(title, titleFont(), Qt::white));
     if (job.state.kind == Kind::running) {
-        const QRectF track(tx, ty, tw, 5);
-        QPainterPath t;
-        t.addRoundedRect(track, 2.5, 2.5);
-        p.fillPath(t, KivTheme::white(0.14));
-        QRectF fill = track;
-        if (job.progress && *job.progress > 0) {
-            fill.setWidth(track.width() * std::min(1.0, *job.progress));
-        } else {
-            // Without a fraction the bar is indeterminate: a segment that sweeps across.
-            const double phase = std::fmod(seconds / 1.2, 1.0);
-            fill = QRectF(track.left() + (track.width() * 1.3) * phase - track.width() * 0.3, track.top(), track.width() * 0.3, 5)
-                       .intersected(track);
-        }
-        QPainterPath f;
-        f.addRoundedRect(fill, 2.5, 2.5);
-        p.fillPath(f, KivTheme::gold);
+        row.bar = new KivProgressLine(barFraction(job), KivTheme::gold, KivTheme::white(0.14));
+        row.bar->setFixedHeight(5);
+        texts->addWidget(row.bar);
     } else {
-        const QString text = stateLine(job).value_or(QString());
         QColor color = KivTheme::white(0.65);
         int limit = 0;
         if (job.state.kind == Kind::done) {
@@ -304,56 +254,63 @@ void KivArchiveProgressCardView::paintRow(QPainter& p, const Job& job, const QRe
             color = KivTheme::red;
             limit = 2;
         }
-        p.setFont(stateFont());
-        p.setPen(color);
-        const double lh = QFontMetricsF(stateFont()).lineSpacing();
-        for (const QString& line : wrap(text, stateFont(), tw, limit)) {
-            p.drawText(QRectF(tx, ty, tw, lh), Qt::AlignLeft | Qt::AlignVCenter, line);
-            ty += lh;
-        }
+        auto* state = new KivLabel(limitLines(stateLine(job).value_or(QString()), stateFont(), textWidth, limit), stateFont(), color);
+        state->setWraps(limit != 1);
+        texts->addWidget(state);
     }
-
-    // The Cancel pill
-    if (job.isActive()) {
-        const double w = pillWidth();
-        const QRectF pill(r.right() - 10 - w, r.center().y() - 16, w, 32);
-        QPainterPath capsule;
-        capsule.addRoundedRect(pill, 16, 16);
-        p.fillPath(capsule, cancelFill);
-        p.setPen(QPen(withAlpha(KivTheme::red, 0.75), 1));
-        p.drawPath(capsule);
-        SFSymbol::draw(p, QStringLiteral("xmark"), QRectF(pill.left() + 12, pill.center().y() - 6.5, 13, 13), Qt::white);
-        p.setFont(stateFont());
-        p.setPen(Qt::white);
-        p.drawText(QRectF(pill.left() + 12 + 13 + 4, pill.top(), w, 32), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Cancel"));
-    }
+    line->addLayout(texts, 1);
+    if (row.cancel)
+        line->addWidget(row.cancel, 0, Qt::AlignVCenter);
+    return surface;
 }
 
-void KivArchiveProgressCardView::mousePressEvent(QMouseEvent* event)
+void KivArchiveProgressCardView::sync()
 {
-    for (const auto& [id, rect] : layout().buttons) {
-        if (rect.contains(event->position()) && m_center) {
-            m_center->cancel(id);
-            return;
+    const QList<Job> visible = m_center ? rows(m_center->jobs(), now()) : QList<Job>{};
+    const QList<Job> shown = visible.mid(0, maxRows);
+    bool same = shown.size() == m_rows.size();
+    for (qsizetype i = 0; same && i < shown.size(); ++i)
+        same = shown[i].id == m_rows[i].id && shown[i].state == m_rows[i].state && shown[i].result == m_rows[i].result
+            && titleLine(shown[i]) == m_rows[i].title;
+    if (same) {
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            if (m_rows[i].bar)
+                m_rows[i].bar->setFraction(barFraction(shown[i]));
+    } else {
+        // Old rows go later: a row's own Cancel button may be what changed the list.
+        for (Row& r : m_rows) {
+            r.widget->hide();
+            m_stack->removeWidget(r.widget);
+            r.widget->deleteLater();
+        }
+        m_rows.clear();
+        for (const Job& job : shown) {
+            Row row{job.id, job.state, job.result, titleLine(job)};
+            row.widget = makeRow(job, row);
+            m_stack->insertWidget(m_stack->indexOf(m_overflow), row.widget);
+            // Shown now rather than by the layout's queued call, so that it counts in the size below.
+            row.widget->show();
+            m_rows << row;
         }
     }
-    QWidget::mousePressEvent(event);
+    const qsizetype more = visible.size() - shown.size();
+    m_overflow->setText(QStringLiteral("and %1 more waiting").arg(more));
+    m_overflow->setVisible(more > 0);
+    // Measured now, not when the posted layout requests arrive: the panel is fitted to this size.
+    m_stack->activate();
+    m_card->updateGeometry();
+    layout()->invalidate();
+    layout()->activate();
 }
 
-bool KivArchiveProgressCardView::event(QEvent* event)
+QList<QPair<QUuid, QRectF>> KivArchiveProgressCardView::cancelButtons()
 {
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        for (const auto& [id, rect] : layout().buttons) {
-            if (rect.contains(help->pos())) {
-                QToolTip::showText(help->globalPos(), QString::fromLatin1(cancelHelp), this);
-                return true;
-            }
-        }
-        QToolTip::hideText();
-        return true;
-    }
-    return QWidget::event(event);
+    sync();
+    QList<QPair<QUuid, QRectF>> out;
+    for (const Row& r : std::as_const(m_rows))
+        if (r.cancel)
+            out << qMakePair(r.id, QRectF(QPointF(r.cancel->mapTo(this, QPoint(0, 0))), QSizeF(r.cancel->size())));
+    return out;
 }
 
 // ---- Card
@@ -384,9 +341,8 @@ void KivArchiveProgressCard::refresh()
         place();
         return;
     }
-    if (m_panel && !m_hideWork.isPending()) {
+    if (m_panel && !m_hideWork.isPending())
         m_hideWork = MainQueue::shared().after(1.2, this, [this] { hide(); });
-    }
     place();
 }
 
@@ -394,18 +350,14 @@ void KivArchiveProgressCard::show()
 {
     if (m_panel)
         return;
-    auto* panel = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
-    panel->setAttribute(Qt::WA_ShowWithoutActivating);
-    panel->setAttribute(Qt::WA_TranslucentBackground);
+    auto* panel = new KivDropPanel(nullptr);
     panel->setObjectName(QStringLiteral("KivArchiveProgressCard"));
+    // The view sizes itself to its rows; the panel follows it in place().
     auto* host = new KivArchiveProgressCardView(m_center, panel);
-    auto* box = new QVBoxLayout(panel);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(host);
     m_panel = panel;
     m_host = host;
     place();
-    panel->show();
+    panel->orderFront();
     m_sizer = MainQueue::shared().every(0.1, this, [this] {
         if (m_panel && m_host)
             place();
@@ -419,19 +371,21 @@ void KivArchiveProgressCard::hide()
     if (!m_panel)
         return;
     // The old panel fades on its own; a new card may come up beside it meanwhile.
-    QWidget* old = m_panel;
+    KivDropPanel* old = m_panel;
+    QPointer<KivArchiveProgressCardView> view = m_host;
     m_panel.clear();
     m_host.clear();
     auto* fade = new QVariantAnimation(old);
     fade->setStartValue(1.0);
     fade->setEndValue(0.0);
     fade->setDuration(260);
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0.37, 0), QPointF(0.63, 1), QPointF(1, 1));
-    fade->setEasingCurve(curve);
-    connect(fade, &QVariantAnimation::valueChanged, old, [old](const QVariant& v) { old->setWindowOpacity(v.toDouble()); });
+    fade->setEasingCurve(KivCurve{{0.37, 0}, {0.63, 1}, 0.26}.easing());
+    connect(fade, &QVariantAnimation::valueChanged, old, [view](const QVariant& v) {
+        if (view)
+            view->setFade(v.toDouble());
+    });
     connect(fade, &QVariantAnimation::finished, old, [old] {
-        old->hide();
+        old->orderOut();
         old->deleteLater();
     });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
@@ -449,14 +403,16 @@ void KivArchiveProgressCard::place()
 {
     if (!m_panel || !m_host)
         return;
+    // The rows first: this may run before the view has heard of the change.
+    m_host->sync();
     Screens& screens = Screens::shared();
     const QPointF pointer = pointerLocation ? pointerLocation() : screens.geometry().fromQt(QPointF(QCursor::pos()));
     std::optional<ScreenInfo> screen = screens.screenContaining(pointer);
     if (!screen)
         screen = screens.mainScreen();
-    const QRect qt = screens.geometry().toQt(frameFor(m_host->sizeHint(), screen)).toRect();
-    if (m_panel->geometry() != qt)
-        m_panel->setGeometry(qt);
+    const QRectF frame = frameFor(m_host->sizeHint(), screen);
+    if (m_panel->frame() != frame)
+        m_panel->setFrame(frame);
 }
 
 } // namespace quavelin

@@ -3,6 +3,7 @@
 #include "archive/KivArchiveCenter.h"
 #include "platform/MainQueue.h"
 #include "platform/Screens.h"
+#include "shelf/KivDropPanel.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -10,12 +11,20 @@
 #include <functional>
 #include <optional>
 
+class QGraphicsOpacityEffect;
+class QVBoxLayout;
 class QVariantAnimation;
 
 namespace quavelin {
 
-// The view inside the progress card: one row per job the card shows, drawn in
-// the theme's palette. It reads the center's job list itself.
+class KivDialogFoundation;
+class KivLabel;
+class KivPillButton;
+class KivProgressLine;
+
+// The view inside the progress card: one row per job the card shows, built
+// from the kit's controls. It reads the center's job list itself and looks
+// at it again four times a second.
 class KivArchiveProgressCardView : public QWidget {
     Q_OBJECT
 public:
@@ -35,34 +44,42 @@ public:
     // The text of the state line, none for a running job (it shows a bar).
     static std::optional<QString> stateLine(const KivArchiveCenter::Job& job);
 
-    QSize sizeHint() const override;
-    // Where each visible row's Cancel button is, by job.
-    QList<QPair<QUuid, QRectF>> cancelButtons() const;
+    // Brings the rows up to date with the center and the clock.
+    void sync();
+    // Each visible row's Cancel button, by job, in the view's coordinates.
+    QList<QPair<QUuid, QRectF>> cancelButtons();
     // 0 while hidden, 1 once shown: the card grows from 94 % and fades in.
     double appearance() const { return m_appear; }
     void setAppearance(double a);
+    // The fade of a card going away, 1 to 0.
+    void setFade(double f);
     // The time rows are judged by; tests fix it.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    struct Layout {
-        QRectF card;
-        QList<QPair<KivArchiveCenter::Job, QRectF>> rows;
-        QList<QPair<QUuid, QRectF>> buttons;
-        std::optional<QRectF> overflow;
-        int hidden = 0;
+    struct Row {
+        QUuid id;
+        KivArchiveCenter::State state;
+        std::optional<QString> result;
+        QString title;
+        QWidget* widget = nullptr;
+        KivProgressLine* bar = nullptr;
+        KivPillButton* cancel = nullptr;
     };
-    Layout layout() const;
-    void paintRow(QPainter& p, const KivArchiveCenter::Job& job, const QRectF& r) const;
+    QWidget* makeRow(const KivArchiveCenter::Job& job, Row& row);
+    void applyOpacity();
 
     QPointer<KivArchiveCenter> m_center;
+    KivDialogFoundation* m_card = nullptr;
+    QVBoxLayout* m_stack = nullptr;
+    KivLabel* m_overflow = nullptr;
+    QList<Row> m_rows;
+    QGraphicsOpacityEffect* m_opacity = nullptr;
     double m_appear = 0;
+    double m_fade = 1;
     ScopedTask m_redraw;
     QVariantAnimation* m_appearAnimation = nullptr;
 };
@@ -80,7 +97,7 @@ public:
     void attach(KivArchiveCenter* center);
     void refresh();
 
-    QWidget* panel() const { return m_panel; }
+    KivDropPanel* panel() const { return m_panel; }
     KivArchiveProgressCardView* host() const { return m_host; }
     bool hidePending() const { return m_hideWork.isPending(); }
 
@@ -95,7 +112,7 @@ private:
     void place();
 
     QPointer<KivArchiveCenter> m_center;
-    QPointer<QWidget> m_panel;
+    QPointer<KivDropPanel> m_panel;
     QPointer<KivArchiveProgressCardView> m_host;
     ScopedTask m_hideWork;
     ScopedTask m_sizer;

@@ -19,9 +19,7 @@ KivDropArchiveDialog& KivDropArchiveDialog::shared()
 void KivDropArchiveDialog::present(QWidget* view)
 {
     close();
-    // Typing a password needs the keyboard, so this panel takes the focus.
-    auto* panel = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    panel->setAttribute(Qt::WA_TranslucentBackground);
+    auto* panel = new KivDropPanel(nullptr);
     panel->setObjectName(QStringLiteral("KivArchivePanel"));
     auto* box = new QVBoxLayout(panel);
     box->setContentsMargins(0, 0, 0, 0);
@@ -33,6 +31,9 @@ void KivDropArchiveDialog::present(QWidget* view)
         if (m_panel && m_panel->sizeHint() != m_lastSize)
             placePanel();
     });
+    panel->orderFront();
+    // Typing a password or a name needs the keyboard, so this panel takes it.
+    panel->makeKey();
     AppPresence::shared().activate(panel);
 }
 
@@ -45,15 +46,15 @@ void KivDropArchiveDialog::placePanel()
     Screens& screens = Screens::shared();
     const auto screen = screens.mainScreen();
     const QRectF visible = screen ? screen->visibleFrame : QRectF(0, 0, size.width(), size.height());
-    const QRectF frame(visible.center().x() - size.width() / 2.0, visible.center().y() - size.height() / 2.0, size.width(), size.height());
-    m_panel->setGeometry(screens.geometry().toQt(frame).toRect());
+    m_panel->setFrame(QRectF(visible.center().x() - size.width() / 2.0, visible.center().y() - size.height() / 2.0, size.width(),
+                             size.height()));
 }
 
 void KivDropArchiveDialog::close()
 {
     m_resizer.cancel();
     if (m_panel) {
-        m_panel->hide();
+        m_panel->orderOut();
         m_panel->deleteLater();
     }
     m_panel.clear();

@@ -2,6 +2,7 @@
 
 #include "archive/KivArchiveDialogModel.h"
 #include "platform/MainQueue.h"
+#include "shelf/KivDropPanel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -27,13 +28,13 @@ public:
     // The password prompt for `archive` (one of `count` locked archives).
     void askPassword(const QString& archive, int count, std::function<void(const QString&)> onOpen);
 
-    QWidget* panel() const { return m_panel; }
+    KivDropPanel* panel() const { return m_panel; }
     KivArchiveDialogModel* previewModel() const { return m_model.get(); }
 
 private:
     void placePanel();
 
-    QPointer<QWidget> m_panel;
+    QPointer<KivDropPanel> m_panel;
     std::unique_ptr<KivArchiveDialogModel> m_model;
     ScopedTask m_resizer;
     QSize m_lastSize;

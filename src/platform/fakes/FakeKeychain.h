@@ -21,6 +21,8 @@ public:
     bool storePassword(const QString& service, const QString& account, const QString& label, const QString& secret) override
     {
         ++calls;
+        if (refuseStores)
+            return false;
         items[{service, account}] = {label, secret};
         return true;
     }
@@ -32,6 +34,8 @@ public:
 
     QMap<QPair<QString, QString>, QPair<QString, QString>> items; // (service, account) -> (label, secret)
     int calls = 0;
+    bool refuseStores = false; // as a locked or missing keyring would
+
 };
 
 } // namespace quavelin
