@@ -1,8 +1,7 @@
 #include "archive/KivArchiveShelfBridge.h"
 
-#include "platform/Environment.h"
-
-#include <QFileInfo>
+#include "shelf/KivDropJobStory.h"
+#include "shelf/KivDropPreviewTest.h"
 
 #include <atomic>
 
@@ -17,18 +16,17 @@ bool KivArchiveShelfBridge::testMode()
 {
     if (const int o = testOverride.load(); o >= 0)
         return o == 1;
-    static const bool running = Environment::has("QUAVELIN_PREVIEW_KIVDROP_FEATURETEST")
-        || Environment::has("QUAVELIN_PREVIEW_KIVDROP_CLICKTEST") || Environment::has("QUAVELIN_PREVIEW_KIVDROP_SHAKEGUARD");
-    return running;
+    return KivDropPreviewTest::running();
 }
 
 void KivArchiveShelfBridge::setTestModeForTesting(std::optional<bool> on) { testOverride = on ? int(*on) : -1; }
 
 QString KivArchiveShelfBridge::files(const QStringList& paths, const QString& noun)
 {
-    if (paths.size() == 1)
-        return QFileInfo(paths.first()).fileName();
-    return QString::number(paths.size()) + QLatin1Char(' ') + noun;
+    QList<QUrl> urls;
+    for (const QString& p : paths)
+        urls << QUrl::fromLocalFile(p);
+    return KivDropJobStory::files(urls, noun);
 }
 
 } // namespace quavelin

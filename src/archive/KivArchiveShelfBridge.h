@@ -7,9 +7,8 @@
 
 namespace quavelin {
 
-// What the archive engine needs of the shelf that the shelf does not offer
-// yet: its scripted test mode and the file phrase of its job texts. One
-// place, so that it follows the shelf's own rules.
+// What the archive engine takes from the shelf: its scripted test mode (which
+// tests can override here) and the file phrase of its job texts.
 struct KivArchiveShelfBridge {
     // True when a scripted shelf test runs (computed once per process).
     static bool testMode();
