@@ -1,6 +1,7 @@
 #include "archive/KivArchiver.h"
-#include "archive/KivArchiverWalk.h"
 
+#include "archive/KivArchiverWalk.h"
+#include "platform/FileMoves.h"
 #include "platform/Paths.h"
 #include "shelf/KivDropCache.h"
 
@@ -103,14 +104,8 @@ QString KivArchiver::freeURL(const QString& name, const QString& folder)
     auto taken = [](const QString& p) { return QFileInfo::exists(p) || QFileInfo(p).isSymLink(); };
     if (!taken(dir.filePath(name)))
         return dir.filePath(name);
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    const bool hasExt = dot > 0 && dot < name.size() - 1;
-    const QString stem = hasExt ? name.left(dot) : name;
-    const QString ext = hasExt ? name.mid(dot + 1) : QString();
     for (int n = 2;; ++n) {
-        QString candidate = stem + QLatin1Char(' ') + QString::number(n);
-        if (hasExt)
-            candidate += QLatin1Char('.') + ext;
+        const QString candidate = FileMoves::numberedName(name, n);
         if (!taken(dir.filePath(candidate)))
             return dir.filePath(candidate);
     }

@@ -1,6 +1,7 @@
 #include "archive/KivArchiver.h"
-#include "archive/KivArchiverWalk.h"
 
+#include "archive/KivArchiverWalk.h"
+#include "platform/FileMoves.h"
 #include "platform/ProcessRunner.h"
 #include "platform/UserDefaults.h"
 
@@ -96,14 +97,8 @@ QString KivArchiver::uniqueName(const QString& name, QSet<QString>& among)
 {
     QString result = name;
     if (among.contains(name.toLower())) {
-        const int dot = name.lastIndexOf(QLatin1Char('.'));
-        const bool hasExt = dot > 0 && dot < name.size() - 1;
-        const QString stem = hasExt ? name.left(dot) : name;
-        const QString ext = hasExt ? name.mid(dot + 1) : QString();
         for (int n = 2;; ++n) {
-            QString candidate = stem + QLatin1Char(' ') + QString::number(n);
-            if (hasExt)
-                candidate += QLatin1Char('.') + ext;
+            const QString candidate = FileMoves::numberedName(name, n);
             if (!among.contains(candidate.toLower())) {
                 result = candidate;
                 break;
