@@ -1,16 +1,15 @@
 #include "platform/FileManager.h"
 
+#include "platform/FileManager1.h"
+
 #include "platform/Paths.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -180,52 +179,8 @@ std::expected<void, FileMoves::Error> LinuxFileManager::putBack(const QString& t
 
 void LinuxFileManager::showItemProperties(const QList<QUrl>& files, std::function<void(bool)> done)
 {
-    QStringList uris;
-    QList<QUrl> folders;
-    QSet<QString> seen;
-    for (const QUrl& url : files) {
-        if (!url.isLocalFile())
-            continue;
-        uris << url.toString(QUrl::FullyEncoded);
-        const QString folder = QFileInfo(QDir::cleanPath(url.toLocalFile())).path();
-        if (!seen.contains(folder)) {
-            seen.insert(folder);
-            folders << QUrl::fromLocalFile(folder);
-        }
-    }
-    auto report = [done](bool shown) {
-        if (done)
-            done(shown);
-    };
-    if (uris.isEmpty()) {
-        report(false);
-        return;
-    }
-    // Without a file manager that shows properties, the folders open instead.
-    auto openFolders = [folders, report] {
-        bool any = false;
-        for (const QUrl& f : folders)
-            any = Workspace::shared().open(f) || any;
-        report(any);
-    };
-    const QDBusConnection bus = m_bus.value_or(QDBusConnection::sessionBus());
-    if (!bus.isConnected()) {
-        openFolders();
-        return;
-    }
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
-                                                       QStringLiteral("/org/freedesktop/FileManager1"),
-                                                       QStringLiteral("org.freedesktop.FileManager1"),
-                                                       QStringLiteral("ShowItemProperties"));
-    call << uris << QString();
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [openFolders, report](QDBusPendingCallWatcher* w) {
-        if (w->isError())
-            openFolders();
-        else
-            report(true);
-        w->deleteLater();
-    });
+    FileManager1::ask(m_bus.value_or(QDBusConnection::sessionBus()), QStringLiteral("ShowItemProperties"), files,
+                      [](const QUrl& folder) { return Workspace::shared().open(folder); }, std::move(done));
 }
 
 } // namespace quavelin

@@ -1,15 +1,15 @@
 #include "platform/Workspace.h"
 
+#include "platform/FileManager1.h"
 #include "platform/Platform.h"
 #include "platform/WindowServer.h"
 
 #include <QCoreApplication>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 #include <QDir>
 #include <QSet>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 
 namespace quavelin {
@@ -54,40 +54,9 @@ LinuxWorkspace::LinuxWorkspace(std::optional<QDBusConnection> bus) : m_bus(std::
 
 void LinuxWorkspace::reveal(const QList<QUrl>& files)
 {
-    QStringList uris;
-    QList<QUrl> folders;
-    QSet<QString> seen;
-    for (const QUrl& url : files) {
-        if (!url.isLocalFile())
-            continue;
-        uris << url.toString(QUrl::FullyEncoded);
-        const QString folder = QFileInfo(QDir::cleanPath(url.toLocalFile())).path();
-        if (!seen.contains(folder)) {
-            seen.insert(folder);
-            folders << QUrl::fromLocalFile(folder);
-        }
-    }
-    if (uris.isEmpty())
-        return;
-    auto openFolders = [this, folders] {
-        for (const QUrl& f : folders)
-            open(f);
-    };
-    const QDBusConnection bus = m_bus.value_or(QDBusConnection::sessionBus());
-    if (!bus.isConnected()) {
-        openFolders();
-        return;
-    }
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
-                                                       QStringLiteral("/org/freedesktop/FileManager1"),
-                                                       QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << uris << QString();
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [openFolders](QDBusPendingCallWatcher* w) {
-        if (w->isError())
-            openFolders();
-        w->deleteLater();
-    });
+    const QPointer<LinuxWorkspace> self(this);
+    FileManager1::ask(m_bus.value_or(QDBusConnection::sessionBus()), QStringLiteral("ShowItems"), files,
+                      [self](const QUrl& folder) { return self && self->open(folder); });
 }
 
 bool LinuxWorkspace::open(const QUrl& url)

@@ -2,6 +2,7 @@
 #include "platform/Paths.h"
 #include "platform/Platform.h"
 #include "platform/fakes/FakeWorkspace.h"
+#include "support/FileManagerStandIn.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TestHome.h"
 
@@ -105,31 +106,6 @@ TEST_F(TrashAndPutBack, anotherDriveKeepsItsOwnTrashWithPathsRelativeToItsTop)
     QDir().rmdir(volumeTrash);
 }
 
-namespace {
-
-// Stands in for the desktop's file manager on the test bus.
-class PropertiesWindow : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
-public:
-    QList<QStringList> shown;
-
-public slots:
-    void ShowItemProperties(const QStringList& uris, const QString&) { shown << uris; }
-};
-
-template <class F>
-bool waitFor(F done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return done();
-}
-
-} // namespace
-
 TEST_F(TrashAndPutBack, getInfoAsksTheFileManagerElseOpensTheFolders)
 {
     test::PrivateSessionBus bus;
@@ -146,28 +122,27 @@ TEST_F(TrashAndPutBack, getInfoAsksTheFileManagerElseOpensTheFolders)
     // No file manager answers: the folder opens instead.
     std::optional<bool> done;
     files.showItemProperties({a, b}, [&](bool shown) { done = shown; });
-    ASSERT_TRUE(waitFor([&] { return done.has_value(); }));
+    ASSERT_TRUE(test::waitForEvents([&] { return done.has_value(); }));
     EXPECT_TRUE(*done);
     EXPECT_EQ(workspace.opened, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/out"))});
 
     workspace.openSucceeds = false;
     done.reset();
     files.showItemProperties({a}, [&](bool shown) { done = shown; });
-    ASSERT_TRUE(waitFor([&] { return done.has_value(); }));
+    ASSERT_TRUE(test::waitForEvents([&] { return done.has_value(); }));
     EXPECT_FALSE(*done);
 
-    PropertiesWindow manager;
+    test::FileManagerStandIn manager;
     ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.FileManager1")));
     done.reset();
     files.showItemProperties({a, b}, [&](bool shown) { done = shown; });
-    ASSERT_TRUE(waitFor([&] { return done.has_value(); }));
+    ASSERT_TRUE(test::waitForEvents([&] { return done.has_value(); }));
     EXPECT_TRUE(*done);
-    ASSERT_EQ(manager.shown.size(), 1);
-    EXPECT_EQ(manager.shown.first(), (QStringList{"file:///tmp/out/Client%20logo.png", "file:///tmp/out/second.pdf"}));
+    ASSERT_EQ(manager.properties.size(), 1);
+    EXPECT_EQ(manager.properties.first(), (QStringList{"file:///tmp/out/Client%20logo.png", "file:///tmp/out/second.pdf"}));
 
     QDBusConnection::disconnectFromBus(QStringLiteral("info-caller"));
     QDBusConnection::disconnectFromBus(QStringLiteral("info-file-manager"));
 }
 
-#include "FileManagerTrashTest.moc"

@@ -1,4 +1,5 @@
 #include "platform/Workspace.h"
+#include "support/FileManagerStandIn.h"
 #include "support/PrivateSessionBus.h"
 
 #include <QCoreApplication>
@@ -9,30 +10,6 @@
 
 using namespace quavelin;
 
-namespace {
-
-// Stands in for the desktop's file manager on the test bus.
-class FileManager : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
-public:
-    QList<QStringList> shown;
-
-public slots:
-    void ShowItems(const QStringList& uris, const QString&) { shown << uris; }
-};
-
-template <class F>
-bool waitFor(F done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return done();
-}
-
-} // namespace
 
 TEST(WorkspaceReveal, theFileManagerShowsTheFilesOrTheirFoldersOpen)
 {
@@ -61,14 +38,14 @@ TEST(WorkspaceReveal, theFileManagerShowsTheFilesOrTheirFoldersOpen)
 
     // Nobody owns the file manager's name: each folder opens once.
     workspace.reveal({a, b, c, QUrl(QStringLiteral("https://example.com/x.png"))});
-    ASSERT_TRUE(waitFor([&] { return workspace.opened.size() == 2; }));
+    ASSERT_TRUE(test::waitForEvents([&] { return workspace.opened.size() == 2; }));
     EXPECT_EQ(workspace.opened, (QList<QUrl>{QUrl::fromLocalFile("/tmp/out"), QUrl::fromLocalFile("/tmp/other")}));
 
-    FileManager manager;
+    test::FileManagerStandIn manager;
     ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.FileManager1")));
     workspace.reveal({a, b});
-    ASSERT_TRUE(waitFor([&] { return !manager.shown.isEmpty(); }));
+    ASSERT_TRUE(test::waitForEvents([&] { return !manager.shown.isEmpty(); }));
     EXPECT_EQ(manager.shown.first(), (QStringList{"file:///tmp/out/Client%20logo.png", "file:///tmp/out/second.pdf"}));
     EXPECT_EQ(workspace.opened.size(), 2); // nothing more opened
 
@@ -76,4 +53,3 @@ TEST(WorkspaceReveal, theFileManagerShowsTheFilesOrTheirFoldersOpen)
     QDBusConnection::disconnectFromBus(QStringLiteral("reveal-file-manager"));
 }
 
-#include "WorkspaceRevealTest.moc"
