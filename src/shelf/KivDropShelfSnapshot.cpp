@@ -187,6 +187,28 @@ QJsonObject encodeSnapshot(const KivDropShelfSnapshot& s)
             {QStringLiteral("pinned"), s.pinned}};
 }
 
+// One damaged entry never takes the others with it; a list that is not a list counts as one.
+template <class T, class Decode>
+QList<T> decodeEach(const QByteArray& data, Decode decode, int* skipped)
+{
+    int bad = 0;
+    QList<T> out;
+    try {
+        for (const QJsonValue& v : parseTopArray(data)) {
+            try {
+                out << decode(v, bad);
+            } catch (const DecodeError&) {
+                ++bad;
+            }
+        }
+    } catch (const DecodeError&) {
+        ++bad;
+    }
+    if (skipped)
+        *skipped = bad;
+    return out;
+}
+
 } // namespace
 
 double referenceSeconds(const QDateTime& date) { return double(referenceDate().msecsTo(date)) / 1000.0; }
@@ -219,45 +241,17 @@ QByteArray encodeRecent(const QList<KivDropRecentShelf>& shelves)
 
 QList<KivDropShelfSnapshot> decodePinned(const std::optional<QByteArray>& data, int* skipped)
 {
-    int bad = 0;
-    QList<KivDropShelfSnapshot> out;
-    if (data) {
-        try {
-            for (const QJsonValue& v : parseTopArray(*data)) {
-                // One damaged shelf never takes the others with it.
-                try {
-                    out << decodeSnapshot(v, bad);
-                } catch (const DecodeError&) {
-                    ++bad;
-                }
-            }
-        } catch (const DecodeError&) {
-            ++bad;
-        }
+    if (!data) {
+        if (skipped)
+            *skipped = 0;
+        return {};
     }
-    if (skipped)
-        *skipped = bad;
-    return out;
+    return decodeEach<KivDropShelfSnapshot>(*data, decodeSnapshot, skipped);
 }
 
 QList<KivDropRecentShelf> decodeRecentEntries(const QByteArray& data, int* skipped)
 {
-    int bad = 0;
-    QList<KivDropRecentShelf> out;
-    try {
-        for (const QJsonValue& v : parseTopArray(data)) {
-            try {
-                out << decodeRecentShelf(v, bad);
-            } catch (const DecodeError&) {
-                ++bad;
-            }
-        }
-    } catch (const DecodeError&) {
-        ++bad;
-    }
-    if (skipped)
-        *skipped = bad;
-    return out;
+    return decodeEach<KivDropRecentShelf>(data, decodeRecentShelf, skipped);
 }
 
 QList<KivDropRecentShelf> decodeRecent(const std::optional<QByteArray>& data, const QDateTime& now, int* skipped)
