@@ -1,5 +1,7 @@
 #include "ArchiveFixtures.h"
 
+#include "archive/KivArchiveOptions.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -167,6 +169,20 @@ bool userXattrsWork(const QString& folder)
     const bool ok = ::setxattr(QFile::encodeName(probe).constData(), "user.probe", "1", 1, 0) == 0;
     QFile::remove(probe);
     return ok;
+}
+
+void ToolFolderHome::SetUp()
+{
+    TestHome::SetUp();
+    tools = home() + QStringLiteral("/tools");
+    QDir().mkpath(tools);
+    KivArchiveTools::setFoldersForTesting(QStringList{tools});
+}
+
+void ToolFolderHome::TearDown()
+{
+    KivArchiveTools::setFoldersForTesting(std::nullopt);
+    TestHome::TearDown();
 }
 
 } // namespace quavelin::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestHome.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -45,6 +47,14 @@ bool writeRawZip(const QString& output, const QList<RawEntry>& entries, const QS
 QString writeFakeTool(const QString& folder, const QString& name, const QString& body);
 
 bool userXattrsWork(const QString& folder);
+
+// A test home whose only folder of user-installed tools is its own `tools`.
+class ToolFolderHome : public TestHome {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    QString tools;
+};
 
 } // namespace quavelin::test
 

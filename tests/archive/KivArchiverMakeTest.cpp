@@ -15,20 +15,8 @@ using namespace quavelin::test;
 
 namespace {
 
-class ArchiverMake : public TestHome {
+class ArchiverMake : public ToolFolderHome {
 protected:
-    void SetUp() override
-    {
-        TestHome::SetUp();
-        tools = home() + QStringLiteral("/tools");
-        QDir().mkpath(tools);
-        KivArchiveTools::setFoldersForTesting(QStringList{tools});
-    }
-    void TearDown() override
-    {
-        KivArchiveTools::setFoldersForTesting(std::nullopt);
-        TestHome::TearDown();
-    }
     // Job folders left in the shelf cache.
     QStringList cacheLeftovers() const
     {
@@ -41,7 +29,6 @@ protected:
         o.format = format;
         return o;
     }
-    QString tools;
 };
 
 } // namespace

@@ -16,20 +16,8 @@ using namespace quavelin::test;
 
 namespace {
 
-class ArchiverTask : public TestHome {
+class ArchiverTask : public ToolFolderHome {
 protected:
-    void SetUp() override
-    {
-        TestHome::SetUp();
-        tools = home() + QStringLiteral("/tools");
-        QDir().mkpath(tools);
-        KivArchiveTools::setFoldersForTesting(QStringList{tools});
-    }
-    void TearDown() override
-    {
-        KivArchiveTools::setFoldersForTesting(std::nullopt);
-        TestHome::TearDown();
-    }
     // Runs the event loop until `done` holds or the bound passes.
     static bool spinUntil(const std::function<bool()>& done, int boundMs = 20000)
     {
@@ -45,7 +33,6 @@ protected:
             loop.exec();
         return done();
     }
-    QString tools;
 };
 
 } // namespace

@@ -30,19 +30,7 @@ QList<QUrl> urls(const QStringList& names)
     return out;
 }
 
-Contents contents(const QStringList& names)
-{
-    Contents out;
-    for (const QString& n : names) {
-        if (n.startsWith(QLatin1String("link:")))
-            out << KivDropItem::Link{QUrl(n.mid(5))};
-        else if (n.startsWith(QLatin1String("text:")))
-            out << KivDropItem::Text{n.mid(5)};
-        else
-            out << KivDropItem::File{QUrl::fromLocalFile(QStringLiteral("/work/") + n)};
-    }
-    return out;
-}
+Contents contents(const QStringList& names) { return namedContents(names); }
 
 QStringList names(const QList<QUrl>& list)
 {

@@ -22,6 +22,22 @@
 
 namespace quavelin::test {
 
+// Shelf contents named as a shelf would hold them, under /work; "link:" and
+// "text:" make the other two kinds.
+inline QList<KivDropItem::Content> namedContents(const QStringList& names)
+{
+    QList<KivDropItem::Content> out;
+    for (const QString& n : names) {
+        if (n.startsWith(QLatin1String("link:")))
+            out << KivDropItem::Link{QUrl(n.mid(5))};
+        else if (n.startsWith(QLatin1String("text:")))
+            out << KivDropItem::Text{n.mid(5)};
+        else
+            out << KivDropItem::File{QUrl::fromLocalFile(QStringLiteral("/work/") + n)};
+    }
+    return out;
+}
+
 // Lets a worker thread wait until the test opens it (never longer than ten seconds).
 class Gate {
 public:
