@@ -12,18 +12,8 @@ namespace {
 
 KivDropItem textItem(const QString& t) { return KivDropItem::make(KivDropItem::Text{t}); }
 
-class KivDropShelfKeysTest : public ShelfFixture {
+class KivDropShelfKeysTest : public ShelfControllerFixture {
 protected:
-    void SetUp() override
-    {
-        ShelfFixture::SetUp();
-        controller = std::make_unique<KivDropController>();
-    }
-    void TearDown() override
-    {
-        controller.reset();
-        ShelfFixture::TearDown();
-    }
     KivDropShelf* open(int count)
     {
         QList<KivDropItem> items;
@@ -64,7 +54,6 @@ protected:
         e.dy = dy;
         return e;
     }
-    std::unique_ptr<KivDropController> controller;
 };
 
 TEST_F(KivDropShelfKeysTest, arrowsWalkTheListAndTheGrid)

@@ -21,18 +21,8 @@ using namespace quavelin;
 
 namespace {
 
-class KivDropShelfTest : public test::ShelfFixture {
+class KivDropShelfTest : public test::ShelfControllerFixture {
 protected:
-    void SetUp() override
-    {
-        ShelfFixture::SetUp();
-        controller = std::make_unique<KivDropController>();
-    }
-    void TearDown() override
-    {
-        controller.reset();
-        ShelfFixture::TearDown();
-    }
     KivDropShelf* open(QList<KivDropItem> items = {}, bool pinned = false)
     {
         KivDropShelf* s = controller->show(std::nullopt, std::move(items), std::nullopt, pinned);
@@ -44,7 +34,6 @@ protected:
     static KivDropItem::Content text(const QString& t) { return KivDropItem::Text{t}; }
     static KivDropItem::Content link(const char* u) { return KivDropItem::Link{QUrl(QString::fromLatin1(u))}; }
 
-    std::unique_ptr<KivDropController> controller;
 };
 
 } // namespace

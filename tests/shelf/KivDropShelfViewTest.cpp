@@ -15,18 +15,8 @@ using Pose = KivDropStackPose::Pose;
 
 namespace {
 
-class KivDropShelfViewTest : public ShelfFixture {
+class KivDropShelfViewTest : public ShelfControllerFixture {
 protected:
-    void SetUp() override
-    {
-        ShelfFixture::SetUp();
-        controller = std::make_unique<KivDropController>();
-    }
-    void TearDown() override
-    {
-        controller.reset();
-        ShelfFixture::TearDown();
-    }
     KivDropShelfView* open(int count)
     {
         QList<KivDropItem> items;
@@ -37,7 +27,6 @@ protected:
         advance(1);
         return shelf->window()->findChild<KivDropShelfView*>();
     }
-    std::unique_ptr<KivDropController> controller;
     KivDropShelf* shelf = nullptr;
 };
 

@@ -8,11 +8,14 @@
 #include "platform/fakes/FakeScreens.h"
 #include "platform/fakes/FakeWorkspace.h"
 #include "platform/fakes/ManualMainQueue.h"
+#include "shelf/KivDropController.h"
 #include "support/TestHome.h"
 #include "ui/KivDropActionToast.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+
+#include <memory>
 
 namespace quavelin::test {
 
@@ -64,6 +67,22 @@ protected:
     FakeDragWatcher* watcher = nullptr;
     FakeWorkspace* workspace = nullptr;
     FakeHotKeyCenter* hotKeyCenter = nullptr;
+};
+
+// A shelf fixture with a live shelf controller, gone before the platform fakes.
+class ShelfControllerFixture : public ShelfFixture {
+protected:
+    void SetUp() override
+    {
+        ShelfFixture::SetUp();
+        controller = std::make_unique<KivDropController>();
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        ShelfFixture::TearDown();
+    }
+    std::unique_ptr<KivDropController> controller;
 };
 
 } // namespace quavelin::test
