@@ -171,6 +171,18 @@ bool userXattrsWork(const QString& folder)
     return ok;
 }
 
+void SystemToolsHome::SetUp()
+{
+    TestHome::SetUp();
+    KivArchiveTools::setFoldersForTesting(QStringList{QStringLiteral("/usr/bin")});
+}
+
+void SystemToolsHome::TearDown()
+{
+    KivArchiveTools::setFoldersForTesting(std::nullopt);
+    TestHome::TearDown();
+}
+
 void ToolFolderHome::SetUp()
 {
     TestHome::SetUp();

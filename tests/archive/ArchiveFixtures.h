@@ -48,6 +48,13 @@ QString writeFakeTool(const QString& folder, const QString& name, const QString&
 
 bool userXattrsWork(const QString& folder);
 
+// A test home that finds the user's archive tools only in /usr/bin.
+class SystemToolsHome : public TestHome {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
 // A test home whose only folder of user-installed tools is its own `tools`.
 class ToolFolderHome : public TestHome {
 protected:

@@ -15,19 +15,7 @@ using namespace quavelin::test;
 
 namespace {
 
-class ArchiverRead : public TestHome {
-protected:
-    void SetUp() override
-    {
-        TestHome::SetUp();
-        KivArchiveTools::setFoldersForTesting(QStringList{QStringLiteral("/usr/bin")});
-    }
-    void TearDown() override
-    {
-        KivArchiveTools::setFoldersForTesting(std::nullopt);
-        TestHome::TearDown();
-    }
-};
+class ArchiverRead : public SystemToolsHome {};
 
 using T = RawEntry::Type;
 

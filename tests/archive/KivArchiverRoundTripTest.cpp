@@ -64,19 +64,7 @@ const Case cases[] = {
     {"iso", F::iso},
 };
 
-class RoundTrip : public TestHome, public ::testing::WithParamInterface<Case> {
-protected:
-    void SetUp() override
-    {
-        TestHome::SetUp();
-        KivArchiveTools::setFoldersForTesting(QStringList{QStringLiteral("/usr/bin")});
-    }
-    void TearDown() override
-    {
-        KivArchiveTools::setFoldersForTesting(std::nullopt);
-        TestHome::TearDown();
-    }
-};
+class RoundTrip : public SystemToolsHome, public ::testing::WithParamInterface<Case> {};
 
 // The pieces of a split archive, in order.
 QStringList pieces(const QString& folder)
