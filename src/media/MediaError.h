@@ -19,6 +19,7 @@ struct MediaError {
         unsupported, // the input's type cannot be written this way
         failed,      // the work itself went wrong
         writeFailed, // the output could not be finished
+        unavailable, // the media module could not be loaded
     };
 
     Code code = Code::failed;

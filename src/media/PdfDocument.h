@@ -1,20 +1,21 @@
 #pragma once
 
 #include <QImage>
+#include <QSizeF>
 #include <QString>
 
+#include <cmath>
 #include <memory>
 #include <optional>
-
-namespace poppler {
-class document;
-}
 
 namespace quavelin {
 
 // A PDF opened for reading with Poppler.
 class PdfDocument {
 public:
+    // The open document inside the media module.
+    struct Handle;
+
     // None when the file is no PDF, is damaged beyond repair or is locked.
     static std::optional<PdfDocument> open(const QString& path);
 
@@ -33,11 +34,23 @@ public:
     std::optional<QImage> render(int index, double dpi, double maxPixels = 0) const;
 
     // The resolution a page of `points` is drawn at under that limit.
-    static double resolutionFor(QSizeF points, double dpi, double maxPixels);
+    // Inline, as the media module draws with it too.
+    static double resolutionFor(QSizeF points, double dpi, double maxPixels)
+    {
+        const double pixels = (points.width() * dpi / 72) * (points.height() * dpi / 72);
+        if (maxPixels <= 0 || !(pixels > maxPixels))
+            return dpi;
+        // A hair lower, so rounding the sides up cannot cross the limit.
+        return dpi * std::sqrt(maxPixels / pixels) * 0.999;
+    }
 
 private:
-    explicit PdfDocument(std::unique_ptr<poppler::document> document);
-    std::unique_ptr<poppler::document> m_document;
+    struct Closer {
+        void operator()(Handle* handle) const;
+    };
+
+    explicit PdfDocument(Handle* handle) : m_handle(handle) {}
+    std::unique_ptr<Handle, Closer> m_handle;
 };
 
 } // namespace quavelin

@@ -1,6 +1,6 @@
 #include "media/MediaTranscoder.h"
 
-#include "media/FFmpegSupport.h"
+#include "media/backends/FFmpegSupport.h"
 
 extern "C" {
 #include <libavfilter/buffersink.h>

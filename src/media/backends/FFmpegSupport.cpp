@@ -1,4 +1,4 @@
-#include "media/FFmpegSupport.h"
+#include "media/backends/FFmpegSupport.h"
 
 extern "C" {
 #include <libavfilter/buffersink.h>

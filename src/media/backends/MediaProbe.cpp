@@ -1,6 +1,6 @@
 #include "media/MediaProbe.h"
 
-#include "media/FFmpegSupport.h"
+#include "media/backends/FFmpegSupport.h"
 
 namespace quavelin::MediaProbe {
 

@@ -1,0 +1,75 @@
+#include "media/MediaBackends.h"
+
+#include "platform/SystemLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <dlfcn.h>
+#include <mutex>
+
+namespace quavelin::MediaBackends {
+
+namespace {
+
+QString loaderError()
+{
+    const char* text = dlerror();
+    return text ? QString::fromLocal8Bit(text) : QStringLiteral("unknown error");
+}
+
+QString runningExecutable() { return QFile::symLinkTarget(QStringLiteral("/proc/self/exe")); }
+
+} // namespace
+
+QString modulePath(const QString& executable, const QString& buildDir, const QString& buildModule)
+{
+    const QString build = QDir::cleanPath(buildDir);
+    if (!build.isEmpty() && executable.startsWith(build + QLatin1Char('/')))
+        return buildModule;
+    const QString bin = QFileInfo(executable).absolutePath();
+    return QDir::cleanPath(bin + QStringLiteral("/../lib/quavelin/") + QLatin1String(moduleFileName));
+}
+
+std::expected<const MediaBackendTable*, QString> load(const QString& path)
+{
+    if (!QDir::isAbsolutePath(path))
+        return std::unexpected(QStringLiteral("%1: not an absolute path").arg(path));
+    // Never closed: the libraries inside keep threads and caches for the
+    // life of the process.
+    void* module = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!module)
+        return std::unexpected(loaderError());
+    auto entry = reinterpret_cast<decltype(&quavelin_media_backends)>(dlsym(module, "quavelin_media_backends"));
+    if (!entry)
+        return std::unexpected(loaderError());
+    const MediaBackendTable* table = entry(MediaBackendTable::currentVersion);
+    if (!table || table->version != MediaBackendTable::currentVersion || table->size != sizeof(MediaBackendTable))
+        return std::unexpected(QStringLiteral("%1: built for another version of the application").arg(path));
+    return table;
+}
+
+const MediaBackendTable* shared()
+{
+    static std::once_flag once;
+    static const MediaBackendTable* table = nullptr;
+    std::call_once(once, [] {
+        // Canonical like /proc/self/exe; empty once the build tree is gone.
+        const QString buildDir = QFileInfo(QStringLiteral(QUAVELIN_BUILD_DIR)).canonicalFilePath();
+        const QString path = modulePath(runningExecutable(), buildDir, QStringLiteral(QUAVELIN_MEDIA_BACKENDS_BUILD_PATH));
+        auto loaded = load(path);
+        if (loaded)
+            table = *loaded;
+        else
+            SystemLog::write(QStringLiteral("Quavelin media tools unavailable: %1").arg(loaded.error()));
+    });
+    return table;
+}
+
+MediaError unavailable()
+{
+    return {MediaError::Code::unavailable, QStringLiteral("The media tools could not be loaded.")};
+}
+
+} // namespace quavelin::MediaBackends
