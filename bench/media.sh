@@ -110,8 +110,8 @@ compare() {
     }' "$work/$task.csv" >>"$results" 2>>"$work/cpu.csv"
 }
 
-# Process start alone: the driver links every library the engine may call,
-# which the application loads once at launch, long before a job.
+# Process start alone, with the picture module loaded: the application pays
+# that once, at its first photo job, not at every job.
 echo
 echo "## Process start"
 hyperfine --shell=none --runs 20 --warmup 3 --export-csv "$work/start.csv" -n ours "$driver idle" -n reference "vips --version"

@@ -4,10 +4,11 @@
 //   bench-media-driver <operation> <input> <outdir>
 //
 // Operations: reduce (Reduce Size at its plain level), convert (Convert),
-// jpeg and png (Convert to a chosen photo format); idle does nothing, for the
-// memory every job starts from. The engine writes beside
+// jpeg and png (Convert to a chosen photo format); idle only loads the picture
+// module, for the start-up and memory every photo job starts from. The engine writes beside
 // its input, so the input is linked into <outdir> first (copied when a link
 // cannot be made) and the result lands there. Prints the result's path.
+#include "media/MediaBackends.h"
 #include "shelf/KivDropProcessor.h"
 
 #include <QCoreApplication>
@@ -45,7 +46,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc == 2 && qstrcmp(argv[1], "idle") == 0)
-        return 0;
+        return MediaBackends::shared(MediaBackends::Module::images) ? 0 : 1;
     if (argc != 4)
         return usage();
     const QString operation = QString::fromLocal8Bit(argv[1]);

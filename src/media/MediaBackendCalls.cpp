@@ -14,32 +14,42 @@ namespace quavelin {
 
 namespace {
 
-// Calls `member` of the table, or answers that the tools are missing.
-template <class Member, class... Args>
-auto forward(Member member, Args&&... args) -> decltype((MediaBackends::shared()->*member)(std::forward<Args>(args)...))
+using Module = MediaBackends::Module;
+
+// The call `member` of `module`'s table, or null when the module is missing.
+template <class Member>
+auto call(Module module, Member member) -> std::remove_reference_t<decltype(std::declval<MediaBackendTable>().*member)>
 {
-    const MediaBackendTable* table = MediaBackends::shared();
-    if (!table)
+    const MediaBackendTable* table = MediaBackends::shared(module);
+    return table ? table->*member : nullptr;
+}
+
+// Calls `member` of `module`'s table, or answers that the tools are missing.
+template <class Member, class... Args>
+auto forward(Module module, Member member, Args&&... args) -> decltype(call(module, member)(std::forward<Args>(args)...))
+{
+    const auto f = call(module, member);
+    if (!f)
         return std::unexpected(MediaBackends::unavailable());
-    return (table->*member)(std::forward<Args>(args)...);
+    return f(std::forward<Args>(args)...);
 }
 
 } // namespace
 
 namespace ImageCodec {
 
-MediaResult<ImageInfo> info(const QString& path) { return forward(&MediaBackendTable::imageInfo, path); }
+MediaResult<ImageInfo> info(const QString& path) { return forward(Module::images, &MediaBackendTable::imageInfo, path); }
 
 MediaResult<> reencode(const QString& input, const QString& output, ImageEncoding encoding, double quality, int maxSide)
 {
-    return forward(&MediaBackendTable::imageReencode, input, output, encoding, quality, maxSide);
+    return forward(Module::images, &MediaBackendTable::imageReencode, input, output, encoding, quality, maxSide);
 }
 
-MediaResult<QImage> load(const QString& path, int maxSide) { return forward(&MediaBackendTable::imageLoad, path, maxSide); }
+MediaResult<QImage> load(const QString& path, int maxSide) { return forward(Module::images, &MediaBackendTable::imageLoad, path, maxSide); }
 
 MediaResult<> save(const QImage& image, const QString& output, ImageEncoding encoding, double quality)
 {
-    return forward(&MediaBackendTable::imageSave, image, output, encoding, quality);
+    return forward(Module::images, &MediaBackendTable::imageSave, image, output, encoding, quality);
 }
 
 } // namespace ImageCodec
@@ -48,37 +58,37 @@ namespace ImageMetadata {
 
 MediaResult<> stripCopy(const QString& input, const QString& output)
 {
-    return forward(&MediaBackendTable::metadataStripCopy, input, output);
+    return forward(Module::images, &MediaBackendTable::metadataStripCopy, input, output);
 }
 
 QString mimeType(const QString& path)
 {
-    const MediaBackendTable* table = MediaBackends::shared();
-    return table ? table->metadataMimeType(path) : QString();
+    const auto f = call(Module::images, &MediaBackendTable::metadataMimeType);
+    return f ? f(path) : QString();
 }
 
 int orientation(const QString& path)
 {
-    const MediaBackendTable* table = MediaBackends::shared();
-    return table ? table->metadataOrientation(path) : 0;
+    const auto f = call(Module::images, &MediaBackendTable::metadataOrientation);
+    return f ? f(path) : 0;
 }
 
 } // namespace ImageMetadata
 
 namespace MediaFrames {
 
-MediaResult<QImage> frameAt(const QString& path, double seconds) { return forward(&MediaBackendTable::frameAt, path, seconds); }
+MediaResult<QImage> frameAt(const QString& path, double seconds) { return forward(Module::video, &MediaBackendTable::frameAt, path, seconds); }
 
 MediaResult<int> makeGif(const GifRequest& request, const MediaProgress& progress, const CancelToken& cancel)
 {
-    return forward(&MediaBackendTable::makeGif, request, progress, cancel);
+    return forward(Module::video, &MediaBackendTable::makeGif, request, progress, cancel);
 }
 
 } // namespace MediaFrames
 
 namespace MediaProbe {
 
-MediaResult<MediaInfo> probe(const QString& path) { return forward(&MediaBackendTable::probe, path); }
+MediaResult<MediaInfo> probe(const QString& path) { return forward(Module::video, &MediaBackendTable::probe, path); }
 
 } // namespace MediaProbe
 
@@ -86,13 +96,13 @@ namespace MediaTranscoder {
 
 MediaResult<> transcode(const TranscodeRequest& request, const MediaProgress& progress, const CancelToken& cancel)
 {
-    return forward(&MediaBackendTable::transcode, request, progress, cancel);
+    return forward(Module::video, &MediaBackendTable::transcode, request, progress, cancel);
 }
 
 bool canEncodeHEVC()
 {
-    const MediaBackendTable* table = MediaBackends::shared();
-    return table && table->canEncodeHEVC();
+    const auto f = call(Module::video, &MediaBackendTable::canEncodeHEVC);
+    return f && f();
 }
 
 } // namespace MediaTranscoder
@@ -101,27 +111,27 @@ namespace PdfTools {
 
 MediaResult<Combined> merge(const QStringList& inputs, const QString& output)
 {
-    return forward(&MediaBackendTable::pdfMerge, inputs, output);
+    return forward(Module::images, &MediaBackendTable::pdfMerge, inputs, output);
 }
 
-MediaResult<> reduce(const QString& input, const QString& output) { return forward(&MediaBackendTable::pdfReduce, input, output); }
+MediaResult<> reduce(const QString& input, const QString& output) { return forward(Module::images, &MediaBackendTable::pdfReduce, input, output); }
 
 MediaResult<Combined> fromImages(const QStringList& images, const QString& output, const QString& title, const CancelToken& cancel)
 {
-    return forward(&MediaBackendTable::pdfFromImages, images, output, title, cancel);
+    return forward(Module::images, &MediaBackendTable::pdfFromImages, images, output, title, cancel);
 }
 
 } // namespace PdfTools
 
 namespace SubjectCutout {
 
-MediaResult<QImage> cutOut(const QImage& photo, bool onWhite) { return forward(&MediaBackendTable::cutOut, photo, onWhite); }
+MediaResult<QImage> cutOut(const QImage& photo, bool onWhite) { return forward(Module::cutout, &MediaBackendTable::cutOut, photo, onWhite); }
 
 } // namespace SubjectCutout
 
 namespace TextRecognizer {
 
-MediaResult<QStringList> recognizeLines(const QImage& image) { return forward(&MediaBackendTable::recognizeLines, image); }
+MediaResult<QStringList> recognizeLines(const QImage& image) { return forward(Module::text, &MediaBackendTable::recognizeLines, image); }
 
 } // namespace TextRecognizer
 

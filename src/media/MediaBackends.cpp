@@ -8,6 +8,7 @@
 
 #include <dlfcn.h>
 #include <mutex>
+#include <utility>
 
 namespace quavelin::MediaBackends {
 
@@ -23,13 +24,25 @@ QString runningExecutable() { return QFile::symLinkTarget(QStringLiteral("/proc/
 
 } // namespace
 
-QString modulePath(const QString& executable, const QString& buildDir, const QString& buildModule)
+QString moduleFileName(Module module)
+{
+    const char* name = "images";
+    switch (module) {
+    case Module::images: name = "images"; break;
+    case Module::video: name = "video"; break;
+    case Module::text: name = "text"; break;
+    case Module::cutout: name = "cutout"; break;
+    }
+    return QStringLiteral("quavelin-media-%1.so").arg(QLatin1String(name));
+}
+
+QString modulePath(const QString& executable, const QString& buildDir, const QString& buildModuleDir, const QString& fileName)
 {
     const QString build = QDir::cleanPath(buildDir);
     if (!build.isEmpty() && executable.startsWith(build + QLatin1Char('/')))
-        return buildModule;
+        return QDir::cleanPath(buildModuleDir + QLatin1Char('/') + fileName);
     const QString bin = QFileInfo(executable).absolutePath();
-    return QDir::cleanPath(bin + QStringLiteral("/../lib/quavelin/") + QLatin1String(moduleFileName));
+    return QDir::cleanPath(bin + QStringLiteral("/../lib/quavelin/") + fileName);
 }
 
 std::expected<const MediaBackendTable*, QString> load(const QString& path)
@@ -38,7 +51,7 @@ std::expected<const MediaBackendTable*, QString> load(const QString& path)
         return std::unexpected(QStringLiteral("%1: not an absolute path").arg(path));
     // Never closed: the libraries inside keep threads and caches for the
     // life of the process.
-    void* module = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    void* module = dlopen(QFile::encodeName(path).constData(), RTLD_LAZY | RTLD_LOCAL);
     if (!module)
         return std::unexpected(loaderError());
     auto entry = reinterpret_cast<decltype(&quavelin_media_backends)>(dlsym(module, "quavelin_media_backends"));
@@ -50,21 +63,23 @@ std::expected<const MediaBackendTable*, QString> load(const QString& path)
     return table;
 }
 
-const MediaBackendTable* shared()
+const MediaBackendTable* shared(Module module)
 {
-    static std::once_flag once;
-    static const MediaBackendTable* table = nullptr;
-    std::call_once(once, [] {
+    static std::once_flag once[allModules.size()];
+    static const MediaBackendTable* tables[allModules.size()] = {};
+    const auto index = std::to_underlying(module);
+    std::call_once(once[index], [module, index] {
         // Canonical like /proc/self/exe; empty once the build tree is gone.
         const QString buildDir = QFileInfo(QStringLiteral(QUAVELIN_BUILD_DIR)).canonicalFilePath();
-        const QString path = modulePath(runningExecutable(), buildDir, QStringLiteral(QUAVELIN_MEDIA_BACKENDS_BUILD_PATH));
+        const QString path = modulePath(runningExecutable(), buildDir, QStringLiteral(QUAVELIN_MEDIA_MODULE_BUILD_DIR),
+                                        moduleFileName(module));
         auto loaded = load(path);
         if (loaded)
-            table = *loaded;
+            tables[index] = *loaded;
         else
             SystemLog::write(QStringLiteral("Quavelin media tools unavailable: %1").arg(loaded.error()));
     });
-    return table;
+    return tables[index];
 }
 
 MediaError unavailable()

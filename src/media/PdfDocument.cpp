@@ -4,8 +4,14 @@
 
 namespace quavelin {
 
+namespace {
+
+const MediaBackendTable* pdfs() { return MediaBackends::shared(MediaBackends::Module::images); }
+
+} // namespace
+
 // A handle exists only once the module is loaded, so the table is there.
-void PdfDocument::Closer::operator()(Handle* handle) const { MediaBackends::shared()->pdfClose(handle); }
+void PdfDocument::Closer::operator()(Handle* handle) const { pdfs()->pdfClose(handle); }
 
 PdfDocument::PdfDocument(PdfDocument&&) noexcept = default;
 PdfDocument& PdfDocument::operator=(PdfDocument&&) noexcept = default;
@@ -13,22 +19,22 @@ PdfDocument::~PdfDocument() = default;
 
 std::optional<PdfDocument> PdfDocument::open(const QString& path)
 {
-    const MediaBackendTable* table = MediaBackends::shared();
-    Handle* handle = table ? table->pdfOpen(path) : nullptr;
+    const MediaBackendTable* table = pdfs();
+    Handle* handle = table && table->pdfOpen ? table->pdfOpen(path) : nullptr;
     if (!handle)
         return std::nullopt;
     return PdfDocument(handle);
 }
 
-int PdfDocument::pageCount() const { return MediaBackends::shared()->pdfPageCount(m_handle.get()); }
+int PdfDocument::pageCount() const { return pdfs()->pdfPageCount(m_handle.get()); }
 
-QString PdfDocument::text() const { return MediaBackends::shared()->pdfText(m_handle.get()); }
+QString PdfDocument::text() const { return pdfs()->pdfText(m_handle.get()); }
 
-QSizeF PdfDocument::pageSize(int index) const { return MediaBackends::shared()->pdfPageSize(m_handle.get(), index); }
+QSizeF PdfDocument::pageSize(int index) const { return pdfs()->pdfPageSize(m_handle.get(), index); }
 
 std::optional<QImage> PdfDocument::render(int index, double dpi, double maxPixels) const
 {
-    return MediaBackends::shared()->pdfRender(m_handle.get(), index, dpi, maxPixels);
+    return pdfs()->pdfRender(m_handle.get(), index, dpi, maxPixels);
 }
 
 } // namespace quavelin

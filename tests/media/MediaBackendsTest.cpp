@@ -15,9 +15,18 @@ using namespace quavelin;
 
 namespace {
 
-TEST(MediaBackends, findsTheModuleOnlyByTheProgramsOwnPlace)
+using Module = MediaBackends::Module;
+
+QString builtModule(Module module)
 {
-    const QString built = QStringLiteral("/src/q/build/lib/quavelin/quavelin-media-backends.so");
+    return QStringLiteral(QUAVELIN_MEDIA_MODULE_BUILD_DIR "/") + MediaBackends::moduleFileName(module);
+}
+
+TEST(MediaBackends, findsTheModulesOnlyByTheProgramsOwnPlace)
+{
+    const QString builtDir = QStringLiteral("/src/q/build/lib/quavelin");
+    const QString name = QStringLiteral("quavelin-media-video.so");
+    const QString built = builtDir + QLatin1Char('/') + name;
     struct Case {
         const char* executable;
         const char* buildDir;
@@ -25,24 +34,44 @@ TEST(MediaBackends, findsTheModuleOnlyByTheProgramsOwnPlace)
     } cases[] = {
         {"/src/q/build/src/app/quavelin", "/src/q/build", built},
         {"/src/q/build/tests/media/test_media", "/src/q/build/", built},
-        {"/usr/bin/quavelin", "/src/q/build", QStringLiteral("/usr/lib/quavelin/quavelin-media-backends.so")},
-        {"/opt/q/bin/quavelin", "", QStringLiteral("/opt/q/lib/quavelin/quavelin-media-backends.so")},
+        {"/usr/bin/quavelin", "/src/q/build", QStringLiteral("/usr/lib/quavelin/quavelin-media-video.so")},
+        {"/opt/q/bin/quavelin", "", QStringLiteral("/opt/q/lib/quavelin/quavelin-media-video.so")},
         // A neighbour whose name only starts like the build folder is not in it.
-        {"/src/q/build-old/bin/quavelin", "/src/q/build", QStringLiteral("/src/q/build-old/lib/quavelin/quavelin-media-backends.so")},
+        {"/src/q/build-old/bin/quavelin", "/src/q/build", QStringLiteral("/src/q/build-old/lib/quavelin/quavelin-media-video.so")},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MediaBackends::modulePath(QString::fromLatin1(c.executable), QString::fromLatin1(c.buildDir), built), c.expected)
+        EXPECT_EQ(MediaBackends::modulePath(QString::fromLatin1(c.executable), QString::fromLatin1(c.buildDir), builtDir, name),
+                  c.expected)
             << c.executable;
+    EXPECT_EQ(MediaBackends::moduleFileName(Module::images), QStringLiteral("quavelin-media-images.so"));
 }
 
-TEST(MediaBackends, loadsTheBuiltModuleWithATableOfThisVersion)
+TEST(MediaBackends, eachBuiltModuleHoldsItsOwnCallsAndNoOthers)
 {
-    const auto table = MediaBackends::load(QStringLiteral(QUAVELIN_MEDIA_BACKENDS_BUILD_PATH));
-    ASSERT_TRUE(table) << table.error().toStdString();
-    EXPECT_EQ((*table)->version, MediaBackendTable::currentVersion);
-    EXPECT_NE((*table)->transcode, nullptr);
-    EXPECT_NE((*table)->recognizeLines, nullptr);
-    EXPECT_EQ(MediaBackends::shared(), *table) << "the program's own module is the one in the build tree";
+    struct Case {
+        Module module;
+        bool images, video, text, cutout;
+    } cases[] = {
+        {Module::images, true, false, false, false},
+        {Module::video, false, true, false, false},
+        {Module::text, false, false, true, false},
+        {Module::cutout, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        const auto table = MediaBackends::load(builtModule(c.module));
+        ASSERT_TRUE(table) << table.error().toStdString();
+        const MediaBackendTable& t = **table;
+        EXPECT_EQ(t.version, MediaBackendTable::currentVersion);
+        const std::string name = MediaBackends::moduleFileName(c.module).toStdString();
+        EXPECT_EQ(t.imageLoad != nullptr, c.images) << name;
+        EXPECT_EQ(t.pdfRender != nullptr, c.images) << name;
+        EXPECT_EQ(t.pdfFromImages != nullptr, c.images) << name;
+        EXPECT_EQ(t.transcode != nullptr, c.video) << name;
+        EXPECT_EQ(t.frameAt != nullptr, c.video) << name;
+        EXPECT_EQ(t.recognizeLines != nullptr, c.text) << name;
+        EXPECT_EQ(t.cutOut != nullptr, c.cutout) << name;
+        EXPECT_EQ(MediaBackends::shared(c.module), *table) << "the program's own module is the one in the build tree: " << name;
+    }
 }
 
 TEST(MediaBackends, refusesMissingRelativeAndBrokenModulesWithTheLoadersWords)
@@ -55,7 +84,7 @@ TEST(MediaBackends, refusesMissingRelativeAndBrokenModulesWithTheLoadersWords)
     file.close();
     const QString missing = dir.filePath(QStringLiteral("missing.so"));
 
-    for (const QString& path : {missing, junk, QStringLiteral("quavelin-media-backends.so")}) {
+    for (const QString& path : {missing, junk, QStringLiteral("quavelin-media-images.so")}) {
         const auto table = MediaBackends::load(path);
         ASSERT_FALSE(table) << path.toStdString();
         EXPECT_TRUE(table.error().contains(path)) << table.error().toStdString();
@@ -79,10 +108,12 @@ protected:
 
     QString host() const { return m_root.filePath(QStringLiteral("bin/media_backends_host")); }
 
-    void installModule(const QString& from)
+    // Puts `from` (the built module when empty) where the installed program looks for `module`.
+    void installModule(Module module, const QString& from = {})
     {
         ASSERT_TRUE(QDir(m_root.path()).mkpath(QStringLiteral("lib/quavelin")));
-        ASSERT_TRUE(QFile::copy(from, m_root.filePath(QStringLiteral("lib/quavelin/quavelin-media-backends.so"))));
+        const QString to = m_root.filePath(QStringLiteral("lib/quavelin/") + MediaBackends::moduleFileName(module));
+        ASSERT_TRUE(QFile::copy(from.isEmpty() ? builtModule(module) : from, to));
     }
 
     // Each call's outcome by its name.
@@ -106,9 +137,10 @@ protected:
     QString m_photo;
 };
 
-TEST_F(MediaBackendsInstalled, loadsTheModuleFromLibBesideTheProgram)
+TEST_F(MediaBackendsInstalled, loadsTheModulesFromLibBesideTheProgram)
 {
-    installModule(QStringLiteral(QUAVELIN_MEDIA_BACKENDS_BUILD_PATH));
+    for (Module module : MediaBackends::allModules)
+        installModule(module);
     const auto outcomes = run();
     EXPECT_EQ(outcomes.value(QStringLiteral("ImageCodec::info")), QStringLiteral("40x30"));
     EXPECT_EQ(outcomes.value(QStringLiteral("ImageMetadata::mimeType")), QStringLiteral("image/png"));
@@ -116,6 +148,21 @@ TEST_F(MediaBackendsInstalled, loadsTheModuleFromLibBesideTheProgram)
     EXPECT_EQ(outcomes.value(QStringLiteral("PdfTools::fromImages")), QStringLiteral("ok"));
     for (auto it = outcomes.begin(); it != outcomes.end(); ++it)
         EXPECT_FALSE(it.value().startsWith(QStringLiteral("unavailable"))) << it.key().toStdString();
+}
+
+TEST_F(MediaBackendsInstalled, aMissingModuleTakesOnlyItsOwnCallsAway)
+{
+    installModule(Module::images);
+    installModule(Module::text);
+    const auto outcomes = run();
+    EXPECT_EQ(outcomes.value(QStringLiteral("ImageCodec::info")), QStringLiteral("40x30"));
+    EXPECT_EQ(outcomes.value(QStringLiteral("PdfTools::fromImages")), QStringLiteral("ok"));
+    EXPECT_FALSE(outcomes.value(QStringLiteral("TextRecognizer::recognizeLines")).startsWith(QStringLiteral("unavailable")));
+    const QString unavailable = QStringLiteral("unavailable: The media tools could not be loaded.");
+    EXPECT_EQ(outcomes.value(QStringLiteral("MediaProbe::probe")), unavailable);
+    EXPECT_EQ(outcomes.value(QStringLiteral("MediaTranscoder::transcode")), unavailable);
+    EXPECT_EQ(outcomes.value(QStringLiteral("MediaTranscoder::canEncodeHEVC")), QStringLiteral("no"));
+    EXPECT_EQ(outcomes.value(QStringLiteral("SubjectCutout::cutOut")), unavailable);
 }
 
 TEST_F(MediaBackendsInstalled, everyCallAnswersPlainlyWhenTheModuleIsMissingOrBroken)
@@ -135,7 +182,8 @@ TEST_F(MediaBackendsInstalled, everyCallAnswersPlainlyWhenTheModuleIsMissingOrBr
 
     for (const QString& module : {QString(), broken}) {
         if (!module.isEmpty())
-            installModule(module);
+            for (Module m : MediaBackends::allModules)
+                installModule(m, module);
         const auto outcomes = run();
         EXPECT_EQ(outcomes.size(), 18);
         for (auto it = outcomes.begin(); it != outcomes.end(); ++it)
