@@ -22,9 +22,14 @@
 #include "system/SystemMonitor.h"
 #include "ui/KivDropActionToast.h"
 #include "ui/KivTheme.h"
+#include "ui/QuavelinBrand.h"
 #include "ui/SFSymbol.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QScreen>
 
 #include <QFileInfo>
@@ -257,6 +262,7 @@ QuavelinPanel* QuavelinAppDelegate::makePanelIfNeeded()
 {
     if (m_panel)
         return m_panel;
+    loadPanelArt();
     QPointer<QuavelinAppDelegate> weak(this);
     auto* view = new QuavelinView(
         *m_monitor, *m_audio, *m_awake, [weak] { if (weak) weak->hidePanel(); },
@@ -273,6 +279,23 @@ QuavelinPanel* QuavelinAppDelegate::makePanelIfNeeded()
     // Restacking, activation and desktop switches can cover or uncover the panel.
     connect(&WindowServer::shared(), &WindowServer::windowsChanged, this, [this] { syncVisibility(); });
     return m_panel;
+}
+
+void QuavelinAppDelegate::loadPanelArt()
+{
+    if (!quavelinBrandLogo()) {
+        QSvgRenderer svg(QStringLiteral(":/quavelin/GlimmerfoldLogo.svg"));
+        if (svg.isValid()) {
+            QImage image(192, 192, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            svg.render(&p);
+            p.end();
+            quavelinBrandLogo() = image;
+        }
+    }
+    // Loads the large header type before the first paint needs it.
+    QFontMetrics(QFont(QStringLiteral("Inter"), 24, QFont::Black)).height();
 }
 
 void QuavelinAppDelegate::prepareHiddenPanel()

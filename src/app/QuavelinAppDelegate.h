@@ -97,6 +97,8 @@ private:
     void importExtension(const QString& path);
     void syncBackgroundServices();
     void prepareHiddenPanel();
+    // The brand logo and the header type the panel paints with.
+    static void loadPanelArt();
     void announceMissingPermission();
     bool panelIsVisible() const;
 

@@ -14,6 +14,7 @@
 #include "notify/KivNotifyPreference.h"
 #include "notify/KivWatchers.h"
 #include "permissions/KivPermissions.h"
+#include "platform/MainQueue.h"
 #include "platform/QuavelinRuntime.h"
 #include "selection/KivSelectController.h"
 #include "shelf/KivDropController.h"
@@ -72,7 +73,12 @@ public:
     void applyLegacyIcon() override { KivLegacyIcon::applyIfNeeded(); }
     void registerNotificationDefaults() override { KivNotifyPreference::registerDefaults(); }
     void recordLaunch() override { QuavelinTelemetry::shared().recordLaunch(); }
-    void createSoundPlayer() override { UISoundFeedback::shared(); }
+    // The voices load on the next turn of the loop, while launch waits to open
+    // the panel; a cue played before then loads them on the spot.
+    void createSoundPlayer() override
+    {
+        MainQueue::shared().post([] { UISoundFeedback::shared(); });
+    }
     void anchorUpdater(std::function<QWidget*()> anchor) override { QuavelinUpdater::shared().driver().anchorWindow = std::move(anchor); }
     // Linux has no Services menu to refresh: the requests arrive as launches of the program.
     void installArchiveServices(bool) override

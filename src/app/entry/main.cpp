@@ -5,15 +5,11 @@
 #include "platform/SingleInstance.h"
 #include "platform/UserDefaults.h"
 #include "platform/X11Connection.h"
-#include "ui/QuavelinBrand.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFont>
-#include <QFontMetrics>
-#include <QPainter>
 #include <QSocketNotifier>
-#include <QSvgRenderer>
 #include <QTimer>
 
 #include <csignal>
@@ -29,18 +25,6 @@ void onSignal(int)
 {
     const char c = 1;
     [[maybe_unused]] auto n = ::write(signalPipe[1], &c, 1);
-}
-
-std::optional<QImage> loadBrandLogo()
-{
-    QSvgRenderer svg(QStringLiteral(":/quavelin/GlimmerfoldLogo.svg"));
-    if (!svg.isValid())
-        return std::nullopt;
-    QImage img(192, 192, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    svg.render(&p);
-    return img;
 }
 
 } // namespace
@@ -72,12 +56,6 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("quavelin"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setFont(QFont(QStringLiteral("Inter")));
-    quavelinBrandLogo() = loadBrandLogo();
-    {
-        // Warms the font cache for the large header type.
-        QFont heavy(QStringLiteral("Inter"), 24, QFont::Black);
-        QFontMetrics(heavy).height();
-    }
 
     // SIGTERM and SIGINT quit in order, like any other quit.
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
