@@ -157,7 +157,7 @@ peak() {
 }
 echo
 echo "## Peak memory"
-# The driver with every library loaded and nothing done: what any job starts from.
+# The driver with the picture module loaded and nothing done: what a photo job starts from.
 peak "$work/idle" "$driver" idle
 echo "idle,$(cat "$work/idle")," >>"$peaks"
 measure() {

@@ -1,6 +1,7 @@
 #include "app/KivQuickMenu.h"
 
 #include "app/KivQuickMenuView.h"
+#include "platform/AppPresence.h"
 #include "platform/Screens.h"
 #include "platform/X11Connection.h"
 
@@ -36,17 +37,6 @@ QPointF pointerLocation()
 // The offscreen platform (tests, captures) has no window opacity, masks or desktops.
 bool onScreen() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
 
-// On every desktop, like a menu that opens wherever the user is.
-void showOnAllDesktops(QWidget* w)
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    X11Connection* x = X11Connection::shared();
-    if (!x || !x->ewmh())
-        return;
-    xcb_ewmh_request_change_wm_desktop(x->ewmh(), 0, xcb_window_t(w->winId()), 0xFFFFFFFF, XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
-    x->flush();
-}
 
 // The floating window: frameless, above other windows, never taking the
 // focus or activating the application.
@@ -67,11 +57,11 @@ protected:
     void showEvent(QShowEvent* event) override
     {
         QWidget::showEvent(event);
-        showOnAllDesktops(this);
+        AppPresence::showOnAllDesktops(this);
     }
 };
 
-constexpr KivCurve fadeCurve() { return {{0.37, 0}, {0.63, 1}, KivQuickMenu::fadeIn}; }
+constexpr KivCurve fadeCurve() { return KivCurve::feedback(KivQuickMenu::fadeIn); }
 
 } // namespace
 

@@ -8,7 +8,6 @@
 #include "ui/KivPressStyle.h"
 #include "ui/KivSurfaceEffect.h"
 #include "ui/KivTheme.h"
-#include "ui/KivVibrancyBackground.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>

@@ -112,18 +112,23 @@ const QString& quitExplanation()
 
 QFont quitExplanationFont() { return KivTheme::font(13, QFont::Medium); }
 
+// Fixed text in a fixed font: measured once, not on every paint and pointer event.
 double quitExplanationHeight()
 {
-    return QFontMetricsF(quitExplanationFont())
-        .boundingRect(QRectF(0, 0, quitContentWidth, 1e6), Qt::TextWordWrap, quitExplanation())
-        .height();
+    static const double height = QFontMetricsF(quitExplanationFont())
+                                     .boundingRect(QRectF(0, 0, quitContentWidth, 1e6), Qt::TextWordWrap, quitExplanation())
+                                     .height();
+    return height;
 }
 
 // The quit confirmation's header row: the dialog header, then the round close button.
 double quitHeaderHeight()
 {
-    return std::max(28.0, KivDialogHeader::paintFace(nullptr, {}, quitContentWidth - 28 - 8, QStringLiteral("power"),
-                                                     QStringLiteral("Quit Quavelin?"), std::nullopt, KivTheme::red));
+    static const double height = std::max(28.0, KivDialogHeader::paintFace(nullptr, {}, quitContentWidth - 28 - 8,
+                                                                           QStringLiteral("power"),
+                                                                           QStringLiteral("Quit Quavelin?"), std::nullopt,
+                                                                           KivTheme::red));
+    return height;
 }
 
 void openURL(const char* url) { Workspace::shared().open(QUrl(QString::fromLatin1(url))); }

@@ -18,7 +18,7 @@ using Module = MediaBackends::Module;
 
 // The call `member` of `module`'s table, or null when the module is missing.
 template <class Member>
-auto call(Module module, Member member) -> std::remove_reference_t<decltype(std::declval<MediaBackendTable>().*member)>
+auto call(Module module, Member member)
 {
     const MediaBackendTable* table = MediaBackends::shared(module);
     return table ? table->*member : nullptr;

@@ -4,7 +4,6 @@
 #include <QSizeF>
 #include <QString>
 
-#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -32,17 +31,6 @@ public:
     // that keeps the image within `maxPixels` pixels (0: no limit); none when
     // it cannot be drawn.
     std::optional<QImage> render(int index, double dpi, double maxPixels = 0) const;
-
-    // The resolution a page of `points` is drawn at under that limit.
-    // Inline, as the media module draws with it too.
-    static double resolutionFor(QSizeF points, double dpi, double maxPixels)
-    {
-        const double pixels = (points.width() * dpi / 72) * (points.height() * dpi / 72);
-        if (maxPixels <= 0 || !(pixels > maxPixels))
-            return dpi;
-        // A hair lower, so rounding the sides up cannot cross the limit.
-        return dpi * std::sqrt(maxPixels / pixels) * 0.999;
-    }
 
 private:
     struct Closer {

@@ -4,6 +4,7 @@
 #include "platform/X11Connection.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -81,6 +82,18 @@ void X11AppPresence::activate(QWidget* window)
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+void AppPresence::showOnAllDesktops(QWidget* window)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    X11Connection* x = X11Connection::shared();
+    if (!x || !x->ewmh())
+        return;
+    xcb_ewmh_request_change_wm_desktop(x->ewmh(), 0, xcb_window_t(window->winId()), 0xFFFFFFFF,
+                                       XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
+    x->flush();
 }
 
 } // namespace quavelin

@@ -27,6 +27,11 @@ public:
     // Brings the window to the front with the keyboard focus, whatever
     // application is active now.
     virtual void activate(QWidget* window) = 0;
+
+    // Asks the window manager to show the window on every desktop, as menus
+    // and toasts follow the user. The desktop a window is put on is chosen
+    // when it maps, so ask each time it is shown.
+    static void showOnAllDesktops(QWidget* window);
 };
 
 class X11AppPresence final : public AppPresence {

@@ -33,7 +33,7 @@ public:
     virtual void showItemProperties(const QList<QUrl>& files, std::function<void(bool)> done) = 0;
 
     // Moves to the Trash; false when it could not.
-    virtual bool moveToTrash(const QString& path) { return trash(path).has_value(); }
+    bool moveToTrash(const QString& path) { return trash(path).has_value(); }
 };
 
 // The freedesktop.org Trash: the home trash for files on the home's file

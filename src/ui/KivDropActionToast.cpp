@@ -71,7 +71,7 @@ double now() { return MainQueue::shared().now(); }
 
 const QEasingCurve& fadeCurve()
 {
-    static const QEasingCurve curve = KivTheme::Curve{{0.37, 0}, {0.63, 1}, 0.36}.easing();
+    static const QEasingCurve curve = KivCurve::feedback(0.36).easing();
     return curve;
 }
 

@@ -1,7 +1,7 @@
 #include "ui/KivDropToastPanel.h"
 
+#include "platform/AppPresence.h"
 #include "platform/Environment.h"
-#include "platform/X11Connection.h"
 #include "ui/KivTooltipStore.h"
 #include "ui/views/KivToastRootView.h"
 
@@ -26,20 +26,6 @@ bool onScreen() { return QGuiApplication::platformName() != QLatin1String("offsc
 
 bool wantsBehindDesktop() { return Environment::equals("QUAVELIN_PREVIEW_BEHIND_DESKTOP", QStringLiteral("1")); }
 
-// Shown on every desktop, as a toast follows the user wherever they are.
-// Asked of the window manager each time the panel is mapped, since the
-// desktop a window is put on at mapping time is the current one.
-void showOnAllDesktops(QWidget* w)
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    X11Connection* x = X11Connection::shared();
-    if (!x || !x->ewmh())
-        return;
-    xcb_ewmh_request_change_wm_desktop(x->ewmh(), 0, xcb_window_t(w->winId()), 0xFFFFFFFF,
-                                       XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
-    x->flush();
-}
 
 } // namespace
 
@@ -58,7 +44,7 @@ KivDropToastPanel::KivDropToastPanel() : QWidget(nullptr, flags(wantsBehindDeskt
 void KivDropToastPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    showOnAllDesktops(this);
+    AppPresence::showOnAllDesktops(this);
 }
 
 void KivDropToastPanel::setAlpha(double alpha)

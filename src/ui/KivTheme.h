@@ -21,8 +21,8 @@ struct KivCurve {
     static KivCurve easeIn(double duration) { return {{0.42, 0}, {1, 1}, duration}; }
     static KivCurve easeOut(double duration) { return {{0, 0}, {0.58, 1}, duration}; }
     static KivCurve easeInOut(double duration) { return {{0.42, 0}, {0.58, 1}, duration}; }
-    // The short curve of press and hover feedback.
-    static KivCurve feedback(double duration) { return {{0.37, 0}, {0.63, 1}, duration}; }
+    // The ease-in-out curve of press and hover feedback, and of the fades that go with it.
+    static constexpr KivCurve feedback(double duration) { return {{0.37, 0}, {0.63, 1}, duration}; }
 
     bool operator==(const KivCurve&) const = default;
 };

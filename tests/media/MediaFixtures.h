@@ -153,45 +153,35 @@ inline QString writeCameraJPEG(const QString& path, int storedWidth, int storedH
 }
 #pragma GCC diagnostic pop
 
-// A PDF whose pages each hold one line of text.
-inline QString writePDF(const QString& path, const QStringList& pageTexts, QSizeF pagePoints = QSizeF(200, 100))
+// A PDF whose pages each hold one line of text, each page of its own size in points.
+inline QString writePDF(const QString& path, const QStringList& pageTexts, const QList<QSizeF>& pagePoints)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QPdfWriter writer(path);
     writer.setResolution(72);
-    writer.setPageSize(QPageSize(pagePoints, QPageSize::Point, QString(), QPageSize::ExactMatch));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    if (!pagePoints.isEmpty())
+        writer.setPageSize(QPageSize(pagePoints.first(), QPageSize::Point, QString(), QPageSize::ExactMatch));
     QPainter painter(&writer);
     QFont font(QStringLiteral("Inter"));
     font.setPixelSize(18);
     painter.setFont(font);
     for (qsizetype i = 0; i < pageTexts.size(); ++i) {
-        if (i > 0)
+        if (i > 0) {
+            writer.setPageSize(QPageSize(pagePoints.value(i, pagePoints.value(0)), QPageSize::Point, QString(),
+                                         QPageSize::ExactMatch));
             writer.newPage();
+        }
         painter.drawText(QPointF(10, 40), pageTexts[i]);
     }
     painter.end();
     return path;
 }
 
-// A PDF with one page of each size, in points, each with a line of text.
-inline QString writePDFSized(const QString& path, const QList<QSizeF>& pages)
+// A PDF whose pages each hold one line of text, all of one size.
+inline QString writePDF(const QString& path, const QStringList& pageTexts, QSizeF pagePoints = QSizeF(200, 100))
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QPdfWriter writer(path);
-    writer.setResolution(72);
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer.setPageSize(QPageSize(pages.first(), QPageSize::Point, QString(), QPageSize::ExactMatch));
-    QPainter painter(&writer);
-    for (qsizetype i = 0; i < pages.size(); ++i) {
-        if (i > 0) {
-            writer.setPageSize(QPageSize(pages[i], QPageSize::Point, QString(), QPageSize::ExactMatch));
-            writer.newPage();
-        }
-        painter.drawText(QPointF(10, 40), QStringLiteral("Page %1").arg(i + 1));
-    }
-    painter.end();
-    return path;
+    return writePDF(path, pageTexts, QList<QSizeF>(pageTexts.size(), pagePoints));
 }
 
 // Black lines of large text on white, as in a screenshot.

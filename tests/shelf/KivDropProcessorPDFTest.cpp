@@ -71,7 +71,8 @@ TEST_F(KivDropProcessorPDF, aHugePageIsDrawnAtALowerResolutionAndTheOthersAtPrin
 {
     // 200 inches square: 3.6 gigapixels at 300 dots per inch.
     const QUrl poster = QUrl::fromLocalFile(
-        writePDFSized(inWork(QStringLiteral("poster.pdf")), {QSizeF(200, 100), QSizeF(14400, 14400)}));
+        writePDF(inWork(QStringLiteral("poster.pdf")), {QStringLiteral("Page 1"), QStringLiteral("Page 2")},
+                 QList<QSizeF>{QSizeF(200, 100), QSizeF(14400, 14400)}));
     const KivDropResult r = KivDropProcessor::pdfPages(poster, KivDropImageFormat::jpeg);
     ASSERT_TRUE(r) << why(r);
     EXPECT_EQ(QImageReader(pathOf(r) + QStringLiteral("/poster 001.jpg")).size(), QSize(833, 417));

@@ -80,7 +80,7 @@ void appearIn(QWidget* root, KivDialogFoundation* sheet)
     grow->setStartValue(0.0);
     grow->setEndValue(1.0);
     grow->setDuration(420);
-    grow->setEasingCurve(KivCurve{{0.37, 0}, {0.63, 1}, 0.42}.easing());
+    grow->setEasingCurve(KivCurve::feedback(0.42).easing());
     auto apply = [root, sheet](double t) {
         KivSurfaceEffect::of(sheet)->setTransform(KivSurfaceSlot::card, {0.94 + 0.06 * t, 0, {}});
         // The panel the view sits in, once it is in one.

@@ -8,7 +8,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QGraphicsOpacityEffect;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
@@ -67,7 +66,6 @@ private:
     QLabel* m_saveTo = nullptr;
     QLabel* m_problem = nullptr;
     KivPillButton* m_make = nullptr;
-    QGraphicsOpacityEffect* m_makeDim = nullptr;
 };
 
 // The prompt for the password of a locked archive, with Cancel and Open.
@@ -94,7 +92,6 @@ private:
     QLineEdit* m_password = nullptr;
     KivPillButton* m_open = nullptr;
     KivPillButton* m_cancel = nullptr;
-    QGraphicsOpacityEffect* m_openDim = nullptr;
 };
 
 } // namespace quavelin

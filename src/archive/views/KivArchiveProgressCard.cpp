@@ -38,7 +38,7 @@ QFont stateFont() { return KivTheme::font(11); }
 
 const QEasingCurve& cardCurve()
 {
-    static const QEasingCurve curve = KivCurve{{0.37, 0}, {0.63, 1}, 0.42}.easing();
+    static const QEasingCurve curve = KivCurve::feedback(0.42).easing();
     return curve;
 }
 
@@ -379,7 +379,7 @@ void KivArchiveProgressCard::hide()
     fade->setStartValue(1.0);
     fade->setEndValue(0.0);
     fade->setDuration(260);
-    fade->setEasingCurve(KivCurve{{0.37, 0}, {0.63, 1}, 0.26}.easing());
+    fade->setEasingCurve(KivCurve::feedback(0.26).easing());
     connect(fade, &QVariantAnimation::valueChanged, old, [view](const QVariant& v) {
         if (view)
             view->setFade(v.toDouble());

@@ -8,6 +8,7 @@
 
 #include <QFile>
 
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -24,6 +25,16 @@ void initialise()
     static std::once_flag once;
     // Damaged files make Poppler talk; none of it is for the user.
     std::call_once(once, [] { poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr); });
+}
+
+// The resolution a page of `points` is drawn at within `maxPixels` pixels (0: no limit).
+double resolutionFor(QSizeF points, double dpi, double maxPixels)
+{
+    const double pixels = (points.width() * dpi / 72) * (points.height() * dpi / 72);
+    if (maxPixels <= 0 || !(pixels > maxPixels))
+        return dpi;
+    // A hair lower, so rounding the sides up cannot cross the limit.
+    return dpi * std::sqrt(maxPixels / pixels) * 0.999;
 }
 
 QString fromUstring(const poppler::ustring& text)
@@ -74,7 +85,7 @@ std::optional<QImage> render(const PdfDocument::Handle* document, int index, dou
         return std::nullopt;
     // The media box holds whatever box is drawn, turned or not.
     const poppler::rectf box = page->page_rect(poppler::media_box);
-    dpi = PdfDocument::resolutionFor(QSizeF(box.width(), box.height()), dpi, maxPixels);
+    dpi = resolutionFor(QSizeF(box.width(), box.height()), dpi, maxPixels);
     poppler::page_renderer renderer;
     renderer.set_render_hints(poppler::page_renderer::antialiasing | poppler::page_renderer::text_antialiasing |
                               poppler::page_renderer::text_hinting);

@@ -101,7 +101,8 @@ QPixmap KivDropDragSourceView::pile(const QList<KivDropItem>& items, double dpr,
         const KivDropItem& item = items[i];
         if (const auto url = item.fileURL()) {
             const QString path = url->toLocalFile();
-            const QImage image = KivDropThumbnails::shared().cached(path).value_or(KivDropThumbnails::fileIcon(path, int(side * dpr)));
+            const auto cached = KivDropThumbnails::shared().cached(path);
+            const QImage image = cached ? *cached : KivDropThumbnails::fileIcon(path, int(side * dpr));
             const QSizeF fit = QSizeF(image.size()).scaled(frame.size(), Qt::KeepAspectRatio);
             p.drawImage(QRectF(frame.center() - QPointF(fit.width() / 2, fit.height() / 2), fit), image);
         } else {

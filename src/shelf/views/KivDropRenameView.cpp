@@ -1,3 +1,4 @@
+#include "shelf/KivDropAccent.h"
 #include "shelf/views/KivDropRenameView.h"
 
 #include "platform/UserDefaults.h"
@@ -237,20 +238,8 @@ QString currentName(const QUrl& url) { return QFileInfo(QDir::cleanPath(url.toLo
 
 } // namespace
 
-QColor KivDropRenameView::accentColor()
-{
-    UserDefaults& d = UserDefaults::standard();
-    const QString accent = d.stringOr(QString::fromLatin1(KivDropController::accentKey), QStringLiteral("blue"));
-    if (accent == QLatin1String("custom")) {
-        const QColor c(d.stringOr(QString::fromLatin1(KivDropController::customAccentKey), QStringLiteral("#6CA4FE")));
-        if (c.isValid())
-            return c;
-    }
-    return KivTheme::blueEdge;
-}
-
 KivDropRenameView::KivDropRenameView(KivDropShelf* shelf, QList<QUuid> ids, std::function<void()> onClose, QWidget* parent)
-    : QWidget(parent), m_shelf(shelf), m_ids(std::move(ids)), m_onClose(std::move(onClose)), m_accent(accentColor())
+    : QWidget(parent), m_shelf(shelf), m_ids(std::move(ids)), m_onClose(std::move(onClose)), m_accent(KivDropAccent::current())
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(560, 600);

@@ -56,8 +56,6 @@ public:
     KivPillButton* renameButton() const { return m_rename; }
     KivPillButton* cancelButton() const { return m_cancel; }
 
-    static QColor accentColor();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -194,8 +194,7 @@ KivDropShelfView::KivDropShelfView(KivDropShelf* shelf, QWidget* parent) : QWidg
     m_pinHelp = kivHoverHelp(m_pinArea, std::nullopt);
     kivHoverHelp(m_moveArea, m_showTips ? std::optional(moveTip) : std::nullopt);
 
-    const KivTooltips tips = KivTooltips::install(this);
-    m_tooltips = tips.store;
+    KivTooltips::install(this);
 
     for (KivAnimatedValue* v : {&m_presented, &m_hover, &m_target, &m_spread, &m_press, &m_side})
         v->onChange = [this] { update(); };
@@ -603,17 +602,19 @@ void KivDropShelfView::paintShadow(QPainter& p, const QRectF& sq)
     const double s = scale(), r = cornerRadius();
     QPainterPath shape;
     shape.addRoundedRect(QRectF(QPointF(0, 0), sq.size()), r, r);
-    if (m_shadowFor != sq.size()) {
-        m_shadow = KivBlur::shapeShadow(shape, QColor(0, 0, 0, 115), 18 * s, QPointF(0, 10 * s), devicePixelRatioF());
-        m_shadowFor = sq.size();
+    // Blurred once per size, corner radius and pixel density, not on every frame.
+    const ShadowKey key{sq.size(), r, devicePixelRatioF()};
+    if (m_shadowFor != key) {
+        m_shadow = KivBlur::shapeShadow(shape, QColor(0, 0, 0, 115), 18 * s, QPointF(0, 10 * s), key.dpr);
+        m_shadowFor = key;
     }
     if (!m_shadow.isNull())
         p.drawImage(sq.topLeft() + m_shadow.origin, m_shadow.image);
     if (m_target.value() > 0.001) {
         const QColor a = accent();
-        if (m_glowFor != sq.size()) {
-            m_glow = KivBlur::shapeShadow(shape, withAlpha(Qt::white, 1), 12 * s, QPointF(0, 0), devicePixelRatioF());
-            m_glowFor = sq.size();
+        if (m_glowFor != key) {
+            m_glow = KivBlur::shapeShadow(shape, withAlpha(Qt::white, 1), 12 * s, QPointF(0, 0), key.dpr);
+            m_glowFor = key;
         }
         if (!m_glow.isNull()) {
             // The glow is drawn white and tinted, so a new accent needs no new blur.
@@ -691,9 +692,16 @@ void KivDropShelfView::paintHeader(QPainter& p)
     auto circle = [&](const QRectF& rect, const QString& symbol, double size, const QColor& fill, const QColor& stroke) {
         QPainterPath path;
         path.addEllipse(rect);
-        const auto shadow = KivBlur::shapeShadow(path, QColor(0, 0, 0, 102), 6 * s, QPointF(0, 3 * s), devicePixelRatioF());
-        if (!shadow.isNull())
-            p.drawImage(shadow.origin, shadow.image);
+        // The round buttons share one size: one blur serves them all.
+        const ShadowKey key{rect.size(), 0, devicePixelRatioF()};
+        if (m_buttonShadowFor != key) {
+            QPainterPath atOrigin;
+            atOrigin.addEllipse(QRectF(QPointF(0, 0), rect.size()));
+            m_buttonShadow = KivBlur::shapeShadow(atOrigin, QColor(0, 0, 0, 102), 6 * s, QPointF(0, 3 * s), key.dpr);
+            m_buttonShadowFor = key;
+        }
+        if (!m_buttonShadow.isNull())
+            p.drawImage(rect.topLeft() + m_buttonShadow.origin, m_buttonShadow.image);
         p.fillPath(path, fill);
         p.setPen(QPen(stroke, 1.6));
         p.drawEllipse(rect.adjusted(0.8, 0.8, -0.8, -0.8));

@@ -4,7 +4,6 @@
 #include "ui/KivAnimation.h"
 #include "ui/KivBlur.h"
 
-#include <QHash>
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
@@ -80,7 +79,6 @@ public:
 
     bool isHovering() const { return m_isHovering; }
     bool isStackHovering() const { return m_isStackHovering; }
-    bool showTips() const { return m_showTips; }
     bool showPin() const { return m_showPin; }
     // The cards drawn now, bottom first.
     QList<KivDropItem> shownCards() const;
@@ -137,7 +135,6 @@ private:
     KivDropTapArea* m_pinArea = nullptr;
     KivDropTapArea* m_moreArea = nullptr;
     KivDropTapArea* m_footerArea = nullptr;
-    KivTooltipStore* m_tooltips = nullptr;
     QPointer<KivHoverHelp> m_pinHelp;
 
     bool m_isHovering = false;
@@ -145,7 +142,6 @@ private:
     bool m_showTips = false;
     bool m_showPin = false;
     ScopedTask m_pinHideWork;
-    std::optional<QString> m_lastHelp;
 
     KivAnimatedValue m_presented{0};
     KivAnimatedValue m_hover{0};
@@ -158,10 +154,19 @@ private:
     std::optional<QUuid> m_lastSwipe, m_lastFly;
     double m_lastSwipeOffset = 0;
 
+    // What a cached blur was made for.
+    struct ShadowKey {
+        QSizeF size;
+        double radius = 0;
+        double dpr = 0;
+        bool operator==(const ShadowKey&) const = default;
+    };
     KivBlur::Shadow m_shadow;
-    QSizeF m_shadowFor;
+    ShadowKey m_shadowFor;
     KivBlur::Shadow m_glow;
-    QSizeF m_glowFor;
+    ShadowKey m_glowFor;
+    KivBlur::Shadow m_buttonShadow;
+    ShadowKey m_buttonShadowFor;
 };
 
 } // namespace quavelin

@@ -139,7 +139,7 @@ std::optional<double> KivProgressLine::shownFraction() const
     if (!isAnimating())
         return m_target;
     const double t = (MainQueue::shared().now() - m_animationStart) / animationSeconds;
-    static const QEasingCurve curve = KivTheme::Curve{{0.37, 0}, {0.63, 1}, animationSeconds}.easing();
+    static const QEasingCurve curve = KivCurve::feedback(animationSeconds).easing();
     const double from = std::clamp(*m_from, 0.0, 1.0), to = std::clamp(*m_target, 0.0, 1.0);
     return from + (to - from) * curve.valueForProgress(std::clamp(t, 0.0, 1.0));
 }
