@@ -39,6 +39,9 @@ struct KivDropJobRequest {
     // the input the run is reported under.
     KivDropCombinedWork combinedWork;
     QString leftOutReason;
+
+    // What the job works on, as its progress and result toasts name it.
+    QString subject() const { return story.subject.value_or(KivDropJobStory::files(inputs, QStringLiteral("files"))); }
 };
 
 } // namespace quavelin

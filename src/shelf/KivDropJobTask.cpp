@@ -240,7 +240,7 @@ void KivDropJobTask::end()
     QString t = m_request.title;
     t.remove(ellipsis);
     const KivDropJobStory& story = m_request.story;
-    const QString subject = story.subject.value_or(KivDropJobStory::files(m_request.inputs, QStringLiteral("files")));
+    const QString subject = m_request.subject();
     const QString doneSentence = story.did(subject);
     const QUuid receiptID = QUuid::createUuid();
 

@@ -1,10 +1,11 @@
 #include "shelf/KivDropLauncher.h"
 
+#include "media/FileType.h"
+
 #include "shelf/KivDropKind.h"
 #include "shelf/KivDropProcessor.h"
 #include "shelf/KivDropShelf.h"
 
-#include <QMimeDatabase>
 
 #include <initializer_list>
 
@@ -63,11 +64,9 @@ QString KivDropLauncher::title(KivDropResize preset)
 
 bool KivDropLauncher::alreadyIn(const QUrl& photo, KivDropImageFormat format)
 {
-    static const QMimeDatabase db;
-    const QMimeType type = db.mimeTypeForFile(photo.fileName(), QMimeDatabase::MatchExtension);
-    if (!type.isValid() || type.isDefault())
-        return false;
-    return type.inherits(format.typeName());
+    // Through FileType, which knows that camera raw photos are no TIFFs.
+    const auto type = FileType::forFileName(photo.fileName());
+    return type && type->conformsTo(format.typeName());
 }
 
 KivDropLaunch KivDropLauncher::compress(KivDropCompressLevel level, const Contents& contents)

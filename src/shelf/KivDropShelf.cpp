@@ -581,7 +581,7 @@ void KivDropShelf::runJob(KivDropJobRequest request)
     setJob(KivDropJob{request.title, fraction});
     QPointer<KivDropShelf> self(this);
     KivDropActionToast::shared().showProgress(
-        request.title, KivDropJobStory::files(request.inputs, QStringLiteral("files")), fraction, window(),
+        request.title, request.subject(), fraction, window(),
         [self] {
             if (self)
                 self->cancelJob();
