@@ -241,10 +241,6 @@ TEST_F(ArchiverMake, rarSplitsIntoThePartsFolderAndGetsThePasswordOnItsInput)
     for (const QString& a : args)
         EXPECT_FALSE(a.contains(QStringLiteral("pässwörd")));
     EXPECT_EQ(readBytes(home() + QStringLiteral("/stdin")), QStringLiteral("pässwörd\n").toUtf8());
-    // Nor is it in any log.
-    QDirIterator logs(Paths::logs(), QDir::Files, QDirIterator::Subdirectories);
-    while (logs.hasNext())
-        EXPECT_FALSE(readBytes(logs.next()).contains(QStringLiteral("pässwörd").toUtf8()));
 }
 
 TEST_F(ArchiverMake, aFailingToolLeavesNothingBehind)

@@ -85,12 +85,11 @@ TEST_F(KivDropClickTrackerTest, aShortSystemIntervalShortensTheWait)
     EXPECT_EQ(calls, (QStringList{"click@1.10", "click@3.10", "click@3.25"})) << "0.15 s apart is two clicks";
 }
 
-class KivDropDragSourceTest : public ShelfFixture {
+class KivDropDragSourceTest : public ShelfControllerFixture {
 protected:
     void SetUp() override
     {
-        ShelfFixture::SetUp();
-        controller = std::make_unique<KivDropController>();
+        ShelfControllerFixture::SetUp();
         KivDropDragSourceView::runDrag = [this](QDrag* drag) {
             dropped = drag->mimeData()->data(KivDropMimeProviders::shelfContentsFormat);
             urls = drag->mimeData()->urls();
@@ -105,10 +104,8 @@ protected:
     void TearDown() override
     {
         KivDropDragSourceView::runDrag = nullptr;
-        controller.reset();
-        ShelfFixture::TearDown();
+        ShelfControllerFixture::TearDown();
     }
-    std::unique_ptr<KivDropController> controller;
     QByteArray dropped;
     QList<QUrl> urls;
     QString text;

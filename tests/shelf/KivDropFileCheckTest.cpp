@@ -20,23 +20,20 @@ namespace {
 
 KivDropItem fileItem(const QString& path) { return KivDropItem::make(KivDropItem::File{QUrl::fromLocalFile(path)}); }
 
-class KivDropFileCheckTest : public ShelfFixture {
+class KivDropFileCheckTest : public ShelfControllerFixture {
 protected:
     void SetUp() override
     {
-        ShelfFixture::SetUp();
+        ShelfControllerFixture::SetUp();
         trash = home() + "/.local/share/Trash/files";
         QDir().mkpath(trash);
         KivDropShelf::fileCheckSurroundings = [this] { return surroundings(); };
-        controller = std::make_unique<KivDropController>();
-        KivDropActionToast::resetShared();
     }
     void TearDown() override
     {
         KivDropShelf::fileCheckSurroundings = nullptr;
         KivDropDragState::source() = nullptr;
-        controller.reset();
-        ShelfFixture::TearDown();
+        ShelfControllerFixture::TearDown();
     }
     KivDropFileCheck::Surroundings surroundings() const { return {{trash}, mounted}; }
     KivDropShelf* open(QList<KivDropItem> items)
@@ -71,7 +68,6 @@ protected:
     }
     QString trash;
     QStringList mounted{"/"};
-    std::unique_ptr<KivDropController> controller;
 };
 
 TEST_F(KivDropFileCheckTest, aRenamedFileIsFollowedQuietly)

@@ -364,7 +364,10 @@ TEST_F(KivDropJobTest, whatOneRunOverAllInputsLeftOutMakesItPartialAndIsNamed)
         return KivDropCombined{*made, {inputs[1], inputs[3]}};
     };
     r.leftOutReason = QStringLiteral("This PDF has no page that could be added.");
+    r.story.subject = QStringLiteral("3 photos");
     run(std::move(r));
+    // The run is reported under its first input, but named for all of them.
+    EXPECT_EQ(toast().progressModel().detail(), QStringLiteral("3 photos"));
     ASSERT_TRUE(finished(shelf));
     EXPECT_EQ(shelf->items().size(), 6) << "the one result is on the shelf";
     const auto receipt = receiptSince(before);

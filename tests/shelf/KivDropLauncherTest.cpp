@@ -175,3 +175,20 @@ TEST_F(KivDropLauncherRuns, aLaunchWorksTheFilesThroughTheEngineOrSaysWhyNot)
     EXPECT_EQ(shelf->items().last().fileURL(), url(home() + QStringLiteral("/files/photo.jpg")));
     EXPECT_EQ(QImageReader(home() + QStringLiteral("/files/photo.jpg")).format(), "jpeg");
 }
+
+TEST(KivDropLauncherFormats, aPhotoIsAlreadyInAFormatByItsTypeAndRawPhotosAreNoTIFFs)
+{
+    struct Case {
+        const char* name;
+        KivDropImageFormat format;
+        bool already;
+    } cases[] = {
+        {"scan.tif", KivDropImageFormat::tiff, true},   {"scan.TIFF", KivDropImageFormat::tiff, true},
+        {"raw.dng", KivDropImageFormat::tiff, false},   {"raw.nef", KivDropImageFormat::tiff, false},
+        {"a.jpeg", KivDropImageFormat::jpeg, true},     {"a.png", KivDropImageFormat::jpeg, false},
+        {"noextension", KivDropImageFormat::png, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KivDropLauncher::alreadyIn(QUrl::fromLocalFile(QStringLiteral("/x/") + QLatin1String(c.name)), c.format), c.already)
+            << c.name;
+}

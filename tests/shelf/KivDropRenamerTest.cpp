@@ -143,15 +143,15 @@ TEST_F(KivDropRenamerTest, undoPutsTheOldNamesBackAndSaysHowManyCameBack)
     outcome = KivDropRenamer::rename({request(0, QStringLiteral("x.jpg")), request(1, QStringLiteral("y.jpg")),
                                       request(2, QStringLiteral("z.jpg"))},
                                      *shelf);
+    // With the shelf gone there is nothing to undo.
+    QPointer<KivDropShelf> gone;
+    KivDropRenamer::undo(outcome.renamed, gone);
+    EXPECT_EQ(folder(), (QStringList{"x.jpg", "y.jpg", "z.jpg"}));
+
     file(QStringLiteral("b.jpg"), "new b");
     KivDropRenamer::undo(outcome.renamed, shelf);
     EXPECT_EQ(folder(), (QStringList{"a.jpg", "b.jpg", "c.jpg", "y.jpg"}));
     EXPECT_EQ(contents(QStringLiteral("b.jpg")), "new b");
     EXPECT_EQ(itemNames(), (QStringList{"a.jpg", "y.jpg", "c.jpg"}));
     EXPECT_EQ(shelf->message(), QStringLiteral("Put back 2 of 3 names."));
-
-    // With the shelf gone there is nothing to undo.
-    QPointer<KivDropShelf> gone;
-    KivDropRenamer::undo(outcome.renamed, gone);
-    EXPECT_TRUE(QFileInfo::exists(home() + QStringLiteral("/files/y.jpg")));
 }

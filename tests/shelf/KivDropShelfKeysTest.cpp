@@ -167,7 +167,6 @@ TEST_F(KivDropShelfKeysTest, wheelNotchesFlipOneCardAtATime)
 } // namespace
 
 #include "shelf/KivDropPanel.h"
-#include "shelf/KivDropShelfKeyMonitor.h"
 
 #include <QLineEdit>
 #include <QTest>

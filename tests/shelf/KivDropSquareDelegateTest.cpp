@@ -21,13 +21,12 @@ constexpr double w = 300;
 // The square's centre plus offsets in fractions of its width.
 QPointF at(double fx, double fy) { return {w / 2 + fx * w, w / 2 + fy * w}; }
 
-class KivDropSquareDelegateTest : public ShelfFixture {
+class KivDropSquareDelegateTest : public ShelfControllerFixture {
 protected:
     void SetUp() override
     {
-        ShelfFixture::SetUp();
+        ShelfControllerFixture::SetUp();
         haptics = &Platform::current().installNew<HapticPerformer, FakeHapticPerformer>();
-        controller = std::make_unique<KivDropController>();
         shelf = controller->show(std::nullopt, {}, std::nullopt, false);
         queue->runPending();
         KivDropShelf::runActionJob = [this](KivDropShelf&, KivDropAction a, const QList<KivDropItem::Content>& c) { ran.push_back({a, c}); };
@@ -42,8 +41,7 @@ protected:
         KivDropShelf::presentArchiveDialog = nullptr;
         KivDropDragState::source() = nullptr;
         KivDropDragBoard::setCurrent(nullptr);
-        controller.reset();
-        ShelfFixture::TearDown();
+        ShelfControllerFixture::TearDown();
     }
     KivDropSquareDelegate delegate(QList<A> corners = {A::airdrop, A::messages, A::mail, A::extractAudio})
     {
@@ -63,7 +61,6 @@ protected:
     }
 
     FakeHapticPerformer* haptics = nullptr;
-    std::unique_ptr<KivDropController> controller;
     KivDropShelf* shelf = nullptr;
     std::vector<std::pair<KivDropAction, QList<KivDropItem::Content>>> ran;
     QStringList archived;
