@@ -5,16 +5,12 @@
 #include "archive/KivArchivePasswords.h"
 #include "archive/KivArchiver.h"
 #include "archive/views/KivDropArchiveDialog.h"
-#include "platform/MainQueue.h"
 #include "shelf/KivDropArchiveRunners.h"
 #include "shelf/KivDropShelf.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QHash>
 #include <QPointer>
-
-#include <thread>
 
 namespace quavelin {
 
@@ -60,12 +56,14 @@ void obtainPasswords(QPointer<KivDropShelf> shelf, QList<QUrl> archives, QString
         runExtractJob(*shelf, archives, passwords);
         return;
     }
-    const QString next = locked.takeFirst();
+    // The default password, when one is kept, goes to every locked archive: read once.
     if (auto stored = KivArchivePasswords::forOpening()) {
-        passwords.insert(next, *stored);
-        obtainPasswords(shelf, archives, locked, passwords);
+        for (const QString& archive : std::as_const(locked))
+            passwords.insert(archive, *stored);
+        runExtractJob(*shelf, archives, passwords);
         return;
     }
+    const QString next = locked.takeFirst();
     KivDropArchiveDialog::shared().askPassword(next, int(locked.size()) + 1, [=](const QString& typed) mutable {
         passwords.insert(next, typed);
         obtainPasswords(shelf, archives, locked, passwords);
@@ -76,33 +74,15 @@ void extract(KivDropShelf& shelf, const QList<QUrl>& archives)
 {
     const QPointer<KivDropShelf> weak(&shelf);
     const QStringList paths = pathsOf(archives);
-    // Looking inside archives reads them: off the main thread.
-    std::thread([weak, archives, paths] {
-        QStringList locked;
-        for (const QString& p : paths)
-            if (KivArchiver::needsPassword(p))
-                locked << p;
-        MainQueue::shared().post([weak, archives, locked] { obtainPasswords(weak, archives, locked, {}); });
-    }).detach();
+    // Looking inside archives reads them: the engine does it off the main thread.
+    KivArchiveCenter::Engine::live().lockedAmong(
+        paths, [weak, archives](QStringList locked) { obtainPasswords(weak, archives, std::move(locked), {}); });
 }
 
 void quick(KivDropShelf&, KivDropArchiveRunners::Format format, const QList<QUrl>& files)
 {
-    const QStringList paths = pathsOf(files);
-    // One item names the archive after itself without its last extension (".profile" keeps its name).
-    const auto base = [](const QString& fileName) {
-        const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-        return dot > 0 ? fileName.left(dot) : fileName;
-    };
-    const QString name = paths.size() == 1 ? base(QFileInfo(paths.first()).fileName())
-                                           : QStringLiteral("Archive of %1 items").arg(paths.size());
-    KivArchiveOptions options = KivArchiveOptions::remembered(name);
-    const KivArchiveFormat wanted = format == KivDropArchiveRunners::Format::zip ? KivArchiveFormat::zip : KivArchiveFormat::sevenZip;
-    if (!KivArchiveFormats::unavailableReason(wanted))
-        options.format = wanted;
-    if (auto password = KivArchivePasswords::forNewArchives(); password && KivArchiveFormats::supportsPassword(options.format))
-        options.password = *password;
-    KivArchiveCenter::shared().compress(files, options);
+    KivArchiveCenter::shared().compressQuickly(
+        files, format == KivDropArchiveRunners::Format::zip ? KivArchiveFormat::zip : KivArchiveFormat::sevenZip);
 }
 
 } // namespace

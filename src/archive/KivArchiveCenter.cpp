@@ -423,7 +423,7 @@ void KivArchiveCenter::waitRound(std::function<void()> done, int round)
 
 // ---- Requests
 
-void KivArchiveCenter::compressQuickly(const QList<QUrl>& items)
+void KivArchiveCenter::compressQuickly(const QList<QUrl>& items, std::optional<KivArchiveFormat> format)
 {
     const QStringList paths = localPaths(items);
     if (paths.isEmpty())
@@ -431,6 +431,8 @@ void KivArchiveCenter::compressQuickly(const QList<QUrl>& items)
     const QString name = paths.size() == 1 ? withoutLastExtension(QFileInfo(paths.first()).fileName())
                                            : QStringLiteral("Archive of %1 items").arg(paths.size());
     KivArchiveOptions options = KivArchiveOptions::remembered(name);
+    if (format && !KivArchiveFormats::unavailableReason(*format))
+        options.format = *format;
     if (auto password = KivArchivePasswords::forNewArchives(); password && KivArchiveFormats::supportsPassword(options.format))
         options.password = *password;
     compress(fileUrls(paths), options);

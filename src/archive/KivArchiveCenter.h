@@ -109,7 +109,8 @@ public:
     void enqueue(const Job& job, Work work, Summary summary);
 
     // ---- Requests
-    void compressQuickly(const QList<QUrl>& items);
+    // `format`, when given and available here, instead of the remembered one.
+    void compressQuickly(const QList<QUrl>& items, std::optional<KivArchiveFormat> format = std::nullopt);
     void compressWithOptions(const QList<QUrl>& items, bool startLocked = false);
     void extract(const QList<QUrl>& archives);
     void open(const QList<QUrl>& urls, bool fromFinder);
