@@ -294,7 +294,11 @@ void KivArchiveProgressCardView::sync()
         }
     }
     const qsizetype more = visible.size() - shown.size();
-    m_overflow->setText(QStringLiteral("and %1 more waiting").arg(more));
+    const QString overflow = QStringLiteral("and %1 more waiting").arg(more);
+    // Progress ticks change only the bars: no layout to redo.
+    if (same && overflow == m_overflow->text() && m_overflow->isVisibleTo(this) == (more > 0))
+        return;
+    m_overflow->setText(overflow);
     m_overflow->setVisible(more > 0);
     // Measured now, not when the posted layout requests arrive: the panel is fitted to this size.
     m_stack->activate();
