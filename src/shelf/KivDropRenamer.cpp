@@ -5,6 +5,7 @@
 #include "shelf/KivDropShelf.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 
 namespace quavelin {
@@ -28,15 +29,18 @@ QString temporaryName(const QString& current)
 
 bool move(const QString& from, const QString& to) { return FileMoves::move(from, to).has_value(); }
 
+// Where each item's file now is, applied to the shelf once at the end.
+using Moves = QHash<QUuid, QUrl>;
+
 // Puts a staged file back under its old name; when that fails the item
 // follows the file to where it is.
-void giveBack(const Staged& s, const QString& from, KivDropShelf& shelf, QList<KivDropRenamer::Stranded>& stranded)
+void giveBack(const Staged& s, const QString& from, Moves& moves, QList<KivDropRenamer::Stranded>& stranded)
 {
     if (move(from, s.old)) {
-        shelf.replaceFile(s.id, QUrl::fromLocalFile(s.old));
+        moves.insert(s.id, QUrl::fromLocalFile(s.old));
         return;
     }
-    shelf.replaceFile(s.id, QUrl::fromLocalFile(from));
+    moves.insert(s.id, QUrl::fromLocalFile(from));
     stranded << KivDropRenamer::Stranded{s.id, QUrl::fromLocalFile(s.old), QUrl::fromLocalFile(from)};
 }
 
@@ -45,6 +49,7 @@ void giveBack(const Staged& s, const QString& from, KivDropShelf& shelf, QList<K
 KivDropRenamer::Outcome KivDropRenamer::rename(const QList<Request>& requests, KivDropShelf& shelf, Mode mode)
 {
     Outcome outcome;
+    Moves moves;
     const bool atomic = mode == Mode::allOrNothing;
 
     // Phase 1: every file leaves its name.
@@ -59,7 +64,8 @@ KivDropRenamer::Outcome KivDropRenamer::rename(const QList<Request>& requests, K
                 outcome.rolledBack = true;
                 outcome.failedName = info.fileName();
                 for (const Staged& s : std::as_const(staged))
-                    giveBack(s, s.temp, shelf, outcome.stranded);
+                    giveBack(s, s.temp, moves, outcome.stranded);
+                shelf.replaceFiles(moves);
                 return outcome;
             }
             continue;
@@ -72,26 +78,25 @@ KivDropRenamer::Outcome KivDropRenamer::rename(const QList<Request>& requests, K
         const Staged& s = staged[i];
         if (move(s.temp, s.target)) {
             outcome.renamed << Result{s.id, QUrl::fromLocalFile(s.old), QUrl::fromLocalFile(s.target)};
-            shelf.replaceFile(s.id, QUrl::fromLocalFile(s.target));
+            moves.insert(s.id, QUrl::fromLocalFile(s.target));
             continue;
         }
         if (!atomic) {
-            giveBack(s, s.temp, shelf, outcome.stranded);
+            giveBack(s, s.temp, moves, outcome.stranded);
             continue;
         }
         // One file could not take its name: the whole batch goes back.
         outcome.rolledBack = true;
         outcome.failedName = QFileInfo(s.old).fileName();
         for (qsizetype k = 0; k < i; ++k)
-            giveBack(staged[k], staged[k].target, shelf, outcome.stranded);
+            giveBack(staged[k], staged[k].target, moves, outcome.stranded);
         for (qsizetype k = i; k < staged.size(); ++k)
-            giveBack(staged[k], staged[k].temp, shelf, outcome.stranded);
+            giveBack(staged[k], staged[k].temp, moves, outcome.stranded);
         outcome.renamed.clear();
         break;
     }
 
-    if (shelf.pinned() && shelf.controller())
-        shelf.controller()->savePinned();
+    shelf.replaceFiles(moves);
     return outcome;
 }
 

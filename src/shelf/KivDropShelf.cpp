@@ -404,20 +404,28 @@ void KivDropShelf::remove(const QSet<QUuid>& ids, bool closeWhenEmpty)
     saveIfPinned();
 }
 
-void KivDropShelf::replaceFile(const QUuid& id, const QUrl& url)
+void KivDropShelf::replaceFile(const QUuid& id, const QUrl& url) { replaceFiles({{id, url}}); }
+
+void KivDropShelf::replaceFiles(const QHash<QUuid, QUrl>& moves)
 {
+    if (moves.isEmpty())
+        return;
     QList<KivDropItem> items = m_items;
+    bool changed = false;
     for (KivDropItem& i : items) {
-        if (i.id != id || !i.isFile())
+        const auto it = moves.constFind(i.id);
+        if (it == moves.constEnd() || !i.isFile())
             continue;
-        const QString path = standardizedPath(url);
+        const QString path = standardizedPath(*it);
         // Folders are kept with a trailing slash, as `add` keeps them.
         const bool folder = QFileInfo(path).isDir() && path != QLatin1String("/");
         i.content = KivDropItem::File{QUrl::fromLocalFile(folder ? path + QLatin1Char('/') : path)};
-        setItems(std::move(items));
-        saveIfPinned();
-        return;
+        changed = true;
     }
+    if (!changed)
+        return;
+    setItems(std::move(items));
+    saveIfPinned();
 }
 
 void KivDropShelf::clear()

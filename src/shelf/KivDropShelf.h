@@ -150,6 +150,8 @@ public:
     void remove(const QSet<QUuid>& ids, bool closeWhenEmpty);
     // Points the file item at its file's new place.
     void replaceFile(const QUuid& id, const QUrl& url);
+    // Several at once, with one change and one save.
+    void replaceFiles(const QHash<QUuid, QUrl>& moves);
     void clear();
     QList<KivDropItem> targetItems() const;
     QList<KivDropItem> stackOrder() const;

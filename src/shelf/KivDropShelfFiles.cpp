@@ -35,7 +35,9 @@ void KivDropShelf::checkFilesStillThere()
     if (requests.isEmpty())
         return;
     m_checkingFiles = true;
-    const auto surroundings = fileCheckSurroundings ? fileCheckSurroundings() : KivDropFileCheck::Surroundings::current();
+    // Listing the mounts can stall on a network drive: done with the rest, off the main thread.
+    const std::optional<KivDropFileCheck::Surroundings> given =
+        fileCheckSurroundings ? std::optional(fileCheckSurroundings()) : std::nullopt;
     QPointer<KivDropShelf> self(this);
     auto* watcher = new QFutureWatcher<QList<KivDropFileCheck::Result>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [self, watcher] {
@@ -45,7 +47,9 @@ void KivDropShelf::checkFilesStillThere()
         self->m_checkingFiles = false;
         self->applyFileCheck(watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run([requests, surroundings] { return KivDropFileCheck::classify(requests, surroundings); }));
+    watcher->setFuture(QtConcurrent::run([requests, given] {
+        return KivDropFileCheck::classify(requests, given ? *given : KivDropFileCheck::Surroundings::current());
+    }));
 }
 
 void KivDropShelf::applyFileCheck(const QList<KivDropFileCheck::Result>& answer)
