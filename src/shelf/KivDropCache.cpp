@@ -45,7 +45,7 @@ void KivDropCache::cleanUp(const QList<KivDropItem>& keep)
         const auto* file = std::get_if<KivDropItem::File>(&item.content);
         if (!file || !file->url.isLocalFile())
             continue;
-        const QString path = QDir::cleanPath(file->url.toLocalFile());
+        const QString path = kivDropFilePath(file->url);
         if (!path.startsWith(root + QLatin1Char('/')))
             continue;
         const QString below = path.mid(root.size() + 1);

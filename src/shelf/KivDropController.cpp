@@ -33,14 +33,6 @@ UserDefaults& defaults() { return UserDefaults::standard(); }
 
 bool pathExists(const QUrl& url) { return url.isLocalFile() && QFileInfo::exists(url.toLocalFile()); }
 
-QUrl standardizedFileURL(const QUrl& url)
-{
-    QString path = QDir::cleanPath(url.toLocalFile());
-    if (QFileInfo(path).isDir() && path != QLatin1String("/"))
-        path += QLatin1Char('/');
-    return QUrl::fromLocalFile(path);
-}
-
 QString joinedLayers(const QSet<int>& layers)
 {
     QList<int> sorted(layers.begin(), layers.end());
@@ -170,7 +162,7 @@ KivDropShelf* KivDropController::showWithFiles(const QList<QUrl>& files)
     QList<KivDropItem> items;
     for (const QUrl& u : files)
         if (pathExists(u))
-            items << KivDropItem::make(KivDropItem::File{standardizedFileURL(u)});
+            items << KivDropItem::make(KivDropItem::File{kivDropStandardizedFileURL(u)});
     if (items.isEmpty())
         return nullptr;
     return openShelf(std::move(items), false, std::nullopt, std::nullopt);
@@ -181,7 +173,7 @@ void KivDropController::showWatched(const QUuid& folderID, const QString& folder
     QList<KivDropItem> items;
     for (const QUrl& u : files)
         if (pathExists(u))
-            items << KivDropItem::make(KivDropItem::File{standardizedFileURL(u)});
+            items << KivDropItem::make(KivDropItem::File{kivDropStandardizedFileURL(u)});
     if (items.isEmpty() || !enabled())
         return;
     const QString note = KivDropFileCheck::newFilesNote(items, folderName);

@@ -49,8 +49,6 @@ KivDropKinds kindsOf(const Contents& contents)
     return kinds;
 }
 
-QString clean(const QUrl& url) { return QDir::cleanPath(url.toLocalFile()); }
-
 KivDropJobRequest request(QString title, QString heading, KivDropJobStory::Sentence did, bool sizes, QList<QUrl> inputs,
                           KivDropJobWork work)
 {
@@ -123,10 +121,10 @@ void rename(KivDropShelf& shelf, const QList<QUrl>& files)
 {
     QSet<QString> wanted;
     for (const QUrl& u : files)
-        wanted.insert(clean(u));
+        wanted.insert(kivDropFilePath(u));
     QList<QUuid> ids;
     for (const KivDropItem& item : shelf.items())
-        if (auto u = item.fileURL(); u && wanted.contains(clean(*u)))
+        if (auto u = item.fileURL(); u && wanted.contains(kivDropFilePath(*u)))
             ids << item.id;
     if (ids.isEmpty()) {
         shelf.flash(QStringLiteral("Batch Rename works with files on the shelf."), flashSeconds);

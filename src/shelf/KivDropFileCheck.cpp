@@ -115,7 +115,7 @@ KivDropFileCheck::Result KivDropFileCheck::classify(const Request& r, const Surr
                 return out;
             }
             out.verdict = Verdict::moved;
-            out.movedTo = QUrl::fromLocalFile(QFileInfo(*found).isDir() ? *found + QLatin1Char('/') : *found);
+            out.movedTo = kivDropStandardizedFileURL(QUrl::fromLocalFile(*found));
             out.bookmark = KivDropBookmark::make(*found);
             return out;
         }

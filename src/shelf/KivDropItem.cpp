@@ -108,6 +108,16 @@ const QSet<QString>& kivDropArchiveExtensions()
 
 bool kivDropIsDirectoryURL(const QUrl& url) { return url.path().endsWith(QLatin1Char('/')); }
 
+QString kivDropFilePath(const QUrl& url) { return QDir::cleanPath(url.toLocalFile()); }
+
+QUrl kivDropStandardizedFileURL(const QUrl& url)
+{
+    QString path = kivDropFilePath(url);
+    if (path != QLatin1String("/") && QFileInfo(path).isDir())
+        path += QLatin1Char('/');
+    return QUrl::fromLocalFile(path);
+}
+
 QString KivDropItem::title() const
 {
     if (const auto* f = std::get_if<File>(&content))

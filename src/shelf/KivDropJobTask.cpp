@@ -372,7 +372,7 @@ std::function<void()> KivDropJobTask::undoAction(const QUuid& receiptID) const
         QSet<QUuid> ids(items.begin(), items.end());
         // An item whose file could not be removed stays with it.
         for (const KivDropItem& i : shelf->items())
-            if (auto u = i.fileURL(); u && stayed.contains(QDir::cleanPath(u->toLocalFile())))
+            if (auto u = i.fileURL(); u && stayed.contains(kivDropFilePath(*u)))
                 ids.remove(i.id);
         shelf->remove(ids, false);
         const int total = int(made.size());

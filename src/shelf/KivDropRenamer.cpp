@@ -19,8 +19,6 @@ struct Staged {
     QString target;
 };
 
-QString clean(const QUrl& url) { return QDir::cleanPath(url.toLocalFile()); }
-
 QString temporaryName(const QString& current)
 {
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().left(8);
@@ -55,7 +53,7 @@ KivDropRenamer::Outcome KivDropRenamer::rename(const QList<Request>& requests, K
     // Phase 1: every file leaves its name.
     QList<Staged> staged;
     for (const Request& r : requests) {
-        const QString old = clean(r.url);
+        const QString old = kivDropFilePath(r.url);
         const QFileInfo info(old);
         const QString folder = info.absolutePath();
         const QString temp = folder + QLatin1Char('/') + temporaryName(info.fileName());
@@ -105,8 +103,8 @@ QString KivDropRenamer::strandedLine(const QList<Stranded>& stranded)
     if (stranded.isEmpty())
         return {};
     const Stranded& first = stranded.first();
-    QString line = QFileInfo(clean(first.wanted)).fileName() + QStringLiteral(" couldn't get its name back and is now called ")
-        + QFileInfo(clean(first.at)).fileName() + QLatin1Char('.');
+    QString line = QFileInfo(kivDropFilePath(first.wanted)).fileName() + QStringLiteral(" couldn't get its name back and is now called ")
+        + QFileInfo(kivDropFilePath(first.at)).fileName() + QLatin1Char('.');
     if (stranded.size() > 1)
         line += QStringLiteral(" So are %1 more.").arg(stranded.size() - 1);
     return line;
@@ -118,7 +116,7 @@ void KivDropRenamer::undo(const QList<Result>& results, QPointer<KivDropShelf> s
         return;
     QList<Request> back;
     for (const Result& r : results)
-        back << Request{r.id, r.now, QFileInfo(clean(r.old)).fileName()};
+        back << Request{r.id, r.now, QFileInfo(kivDropFilePath(r.old)).fileName()};
     const Outcome outcome = rename(back, *shelf, Mode::eachOnItsOwn);
     QString line = outcome.renamed.size() == results.size()
         ? QStringLiteral("Old names are back.")

@@ -48,8 +48,6 @@ std::optional<ScreenInfo> screenForNewShelf(const QList<ScreenInfo>& screens, QP
     return P::screenForNewShelf(screens, pointer, UserDefaults::standard().stringOr(key(KivDropShelf::screenKey), QString()));
 }
 
-QString standardizedPath(const QUrl& url) { return QDir::cleanPath(url.toLocalFile()); }
-
 } // namespace
 
 KivDropShelf::KivDropShelf(KivDropController* controller, QList<KivDropItem> items, bool pinned)
@@ -342,14 +340,14 @@ void KivDropShelf::add(const KivDropItem::Content& content)
     if (const auto* f = std::get_if<KivDropItem::File>(&content)) {
         if (!f->url.isLocalFile())
             return;
-        const QString path = standardizedPath(f->url);
+        const QString path = kivDropFilePath(f->url);
         const QFileInfo info(path);
         if (!info.exists()) {
             flash(QStringLiteral("That file is no longer available."));
             return;
         }
         // Folders are stored with a trailing slash.
-        const QUrl url = QUrl::fromLocalFile(info.isDir() && path != QLatin1String("/") ? path + QLatin1Char('/') : path);
+        const QUrl url = kivDropStandardizedFileURL(f->url);
         for (const KivDropItem& i : std::as_const(m_items))
             if (i.fileURL() == url)
                 return;
@@ -416,10 +414,8 @@ void KivDropShelf::replaceFiles(const QHash<QUuid, QUrl>& moves)
         const auto it = moves.constFind(i.id);
         if (it == moves.constEnd() || !i.isFile())
             continue;
-        const QString path = standardizedPath(*it);
         // Folders are kept with a trailing slash, as `add` keeps them.
-        const bool folder = QFileInfo(path).isDir() && path != QLatin1String("/");
-        i.content = KivDropItem::File{QUrl::fromLocalFile(folder ? path + QLatin1Char('/') : path)};
+        i.content = KivDropItem::File{kivDropStandardizedFileURL(*it)};
         changed = true;
     }
     if (!changed)
@@ -544,11 +540,11 @@ void KivDropShelf::dropOnBar(const QList<KivDropItem::Content>& contents, const 
     QSet<QString> droppedPaths;
     for (const KivDropItem::Content& c : contents)
         if (const auto* f = std::get_if<KivDropItem::File>(&c))
-            droppedPaths.insert(standardizedPath(f->url));
+            droppedPaths.insert(kivDropFilePath(f->url));
     QSet<QUuid> matched;
     for (const KivDropItem& i : std::as_const(m_items)) {
         if (auto u = i.fileURL()) {
-            if (droppedPaths.contains(standardizedPath(*u)))
+            if (droppedPaths.contains(kivDropFilePath(*u)))
                 matched.insert(i.id);
         } else if (contents.contains(i.content)) {
             matched.insert(i.id);
@@ -806,7 +802,7 @@ void KivDropShelf::showArchiveDialog(const QList<KivDropItem::Content>& contents
     QStringList files;
     for (const KivDropItem::Content& c : contents)
         if (const auto* f = std::get_if<KivDropItem::File>(&c))
-            files << QDir::cleanPath(f->url.toLocalFile());
+            files << kivDropFilePath(f->url);
     if (files.isEmpty()) {
         flash(QStringLiteral("Archives work with files."));
         return;

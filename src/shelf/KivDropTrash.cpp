@@ -18,8 +18,6 @@ namespace quavelin {
 
 namespace {
 
-QString standardized(const QUrl& url) { return QDir::cleanPath(url.toLocalFile()); }
-
 struct Run {
     QList<KivDropTrash::Pair> moved;
     QStringList failures;
@@ -53,9 +51,9 @@ void KivDropTrash::moveToTrash(KivDropShelf& shelf, const QList<QUrl>& urls)
     // Which items hold the files, taken before anything moves.
     QHash<QString, QUuid> origins;
     for (const QUrl& url : urls) {
-        const QString path = standardized(url);
+        const QString path = kivDropFilePath(url);
         for (const KivDropItem& item : shelf.items()) {
-            if (auto f = item.fileURL(); f && standardized(*f) == path) {
+            if (auto f = item.fileURL(); f && kivDropFilePath(*f) == path) {
                 origins.insert(url.toString(), item.id);
                 break;
             }
@@ -138,11 +136,9 @@ void KivDropTrash::putBack(const QList<Pair>& pairs, QPointer<KivDropShelf> shel
     } else {
         KivDropController& owner = controller ? *controller : KivDropController::shared();
         QList<KivDropItem> items;
-        for (const QUrl& u : restored) {
-            // Folders are kept with a trailing slash, as the shelf adds them.
-            const QString path = standardized(u);
-            items << KivDropItem::make(KivDropItem::File{QUrl::fromLocalFile(QFileInfo(path).isDir() ? path + QLatin1Char('/') : path)});
-        }
+        // Folders are kept with a trailing slash, as the shelf adds them.
+        for (const QUrl& u : restored)
+            items << KivDropItem::make(KivDropItem::File{kivDropStandardizedFileURL(u)});
         target = owner.show(std::nullopt, items, std::nullopt, false);
     }
     if (!target)

@@ -234,7 +234,7 @@ QWidget* titled(const QString& title, QWidget* field, QWidget* parent)
     return box;
 }
 
-QString currentName(const QUrl& url) { return QFileInfo(QDir::cleanPath(url.toLocalFile())).fileName(); }
+QString currentName(const QUrl& url) { return QFileInfo(kivDropFilePath(url)).fileName(); }
 
 } // namespace
 
