@@ -21,15 +21,6 @@ Installed& installed()
     return runners;
 }
 
-QList<QUrl> filesIn(const QList<KivDropItem::Content>& contents)
-{
-    QList<QUrl> files;
-    for (const KivDropItem::Content& c : contents)
-        if (const auto* f = std::get_if<KivDropItem::File>(&c))
-            files << f->url;
-    return files;
-}
-
 } // namespace
 
 void KivDropArchiveRunners::install(Extract extract, Quick quick)
@@ -60,7 +51,7 @@ void KivDropArchiveRunners::runExtract(KivDropShelf& shelf, const QList<QUrl>& a
 
 void KivDropArchiveRunners::quickArchive(KivDropShelf& shelf, Format format, const QList<KivDropItem::Content>& contents)
 {
-    const QList<QUrl> files = filesIn(contents);
+    const QList<QUrl> files = kivDropFileURLs(contents);
     if (files.isEmpty()) {
         shelf.flash(QStringLiteral("Archives work with files."), 3.5);
         return;

@@ -23,15 +23,6 @@ namespace {
 using Contents = KivDropDispatch::Contents;
 constexpr double flashSeconds = 3.5;
 
-QList<QUrl> fileList(const Contents& contents)
-{
-    QList<QUrl> files;
-    for (const KivDropItem::Content& c : contents)
-        if (const auto* f = std::get_if<KivDropItem::File>(&c))
-            files << f->url;
-    return files;
-}
-
 QList<QUrl> ofKind(const QList<QUrl>& files, KivDropKind kind)
 {
     QList<QUrl> out;
@@ -74,7 +65,7 @@ QList<KivDropSideOption> mediaOptions(const QList<KivDropMediaFormat>& formats, 
 
 QList<KivDropSideOption> convertOptions(const Contents& contents, const KivDropKinds& kinds)
 {
-    const QList<QUrl> files = fileList(contents);
+    const QList<QUrl> files = kivDropFileURLs(contents);
     if (kinds.contains(KivDropKind::image)) {
         const QList<QUrl> photos = ofKind(files, KivDropKind::image);
         QList<KivDropSideOption> out;
@@ -236,7 +227,7 @@ KivDropLaunch KivDropDispatch::combinedJob(KivDropAction action, const QList<QUr
 
 void KivDropDispatch::perform(KivDropShelf& shelf, KivDropAction action, const Contents& contents)
 {
-    const QList<QUrl> files = fileList(contents);
+    const QList<QUrl> files = kivDropFileURLs(contents);
     switch (action) {
     case KivDropAction::add:
         for (const KivDropItem::Content& c : contents)

@@ -108,6 +108,15 @@ const QSet<QString>& kivDropArchiveExtensions()
 
 bool kivDropIsDirectoryURL(const QUrl& url) { return url.path().endsWith(QLatin1Char('/')); }
 
+QList<QUrl> kivDropFileURLs(const QList<KivDropItem::Content>& contents)
+{
+    QList<QUrl> files;
+    for (const KivDropItem::Content& c : contents)
+        if (const auto* f = std::get_if<KivDropItem::File>(&c))
+            files << f->url;
+    return files;
+}
+
 QString kivDropFilePath(const QUrl& url) { return QDir::cleanPath(url.toLocalFile()); }
 
 QUrl kivDropStandardizedFileURL(const QUrl& url)

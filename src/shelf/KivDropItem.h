@@ -63,6 +63,9 @@ const QSet<QString>& kivDropArchiveExtensions();
 // True when the URL names a folder by its form alone (its path ends in a slash).
 bool kivDropIsDirectoryURL(const QUrl& url);
 
+// The file URLs among these contents, in order.
+QList<QUrl> kivDropFileURLs(const QList<KivDropItem::Content>& contents);
+
 // The clean local path of a file URL.
 QString kivDropFilePath(const QUrl& url);
 // A file URL as shelves keep it: clean, with a trailing slash for a folder other than "/".

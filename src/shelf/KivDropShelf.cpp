@@ -800,9 +800,8 @@ void KivDropShelf::perform(KivDropAction action, const QList<KivDropItem::Conten
 void KivDropShelf::showArchiveDialog(const QList<KivDropItem::Content>& contents, bool startLocked)
 {
     QStringList files;
-    for (const KivDropItem::Content& c : contents)
-        if (const auto* f = std::get_if<KivDropItem::File>(&c))
-            files << kivDropFilePath(f->url);
+    for (const QUrl& u : kivDropFileURLs(contents))
+        files << kivDropFilePath(u);
     if (files.isEmpty()) {
         flash(QStringLiteral("Archives work with files."));
         return;
