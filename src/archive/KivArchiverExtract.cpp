@@ -192,10 +192,10 @@ KivArchiveResult<QString> joinPieces(const QString& first, const QString& work, 
     if (!joined.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return std::unexpected(platformError(QStringLiteral("Couldn't create"), joinedPath));
     std::vector<char> buffer(KivArchiver::copyBlock);
-    for (int n = 1;; ++n) {
-        QFile piece(info.dir().filePath(KivArchiver::pieceName(joinedName, n)));
+    for (const QString& path : splitPieces(first)) {
+        QFile piece(path);
         if (!piece.open(QIODevice::ReadOnly))
-            break;
+            return std::unexpected(platformError(QStringLiteral("Couldn't read"), path));
         for (;;) {
             const qint64 got = piece.read(buffer.data(), qint64(buffer.size()));
             if (got < 0)
@@ -619,17 +619,8 @@ KivArchiveResult<void> KivArchiver::extractWithTool(const QString& archivePath, 
 
 void KivArchiver::trashArchive(const QString& archivePath)
 {
-    QStringList files{archivePath};
-    const QFileInfo info(archivePath);
-    if (info.suffix() == QLatin1String("001")) {
-        const QString stem = info.fileName().left(info.fileName().size() - 4);
-        for (int n = 2;; ++n) {
-            const QString piece = info.dir().filePath(pieceName(stem, n));
-            if (!QFileInfo::exists(piece))
-                break;
-            files << piece;
-        }
-    }
+    const QStringList files =
+        QFileInfo(archivePath).suffix() == QLatin1String("001") ? splitPieces(archivePath) : QStringList{archivePath};
     for (const QString& f : files)
         FileManager::shared().moveToTrash(f);
 }
